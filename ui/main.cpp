@@ -1,0 +1,5 @@
+#include "ui/app_start.h"
+
+int main(int argc, char** argv) {
+  return ui::RunTextcrypt(argc, argv);
+}
