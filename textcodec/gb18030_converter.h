@@ -1,8 +1,9 @@
 // GB18030 both ways through the C library's converter, with our own
 // mappings and code page 936's forms (code_page_936.h) on top: the mapping
-// the tool's ciphertexts are made with. It is slow (one iconv call per run of characters),
-// so the code page's tables (gb18030_tables.h) are made from it once, and
-// the tests hold the tables to it; nothing else should call it.
+// the tool's ciphertexts are made with. It is slow (one iconv call per run
+// of characters), so the code page's tables (gb18030_tables.h) are made
+// from it once, and the tests hold the tables to it; nothing else should
+// call it.
 #pragma once
 
 #include <optional>
