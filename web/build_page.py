@@ -56,7 +56,7 @@ def main():
         "worker-src blob:",
         f"style-src {sha256(style)}",
         "connect-src 'none'",
-        "img-src 'none'",
+        "img-src data:",  # the empty icon, so that no browser asks for /favicon.ico
         "base-uri 'none'",
         "form-action 'none'",
     ])

@@ -164,10 +164,13 @@
   // Progress and status line.
   const progressRow = $('进度');
   const progressBar = $('进度条');
+  let statusTimer = 0;
   function Status(text) {
+    clearTimeout(statusTimer);
     $('状态').textContent = text;
     progressBar.hidden = true;
     progressRow.hidden = text === '';
+    if (text !== '') statusTimer = setTimeout(() => Status(''), 4000);
   }
 
   // The worker, made from the page's own source so that it also runs from
@@ -230,6 +233,7 @@
   }
   async function RunQueue() {
     busy = true;
+    $('窗口').setAttribute('aria-busy', 'true');
     while (queue.length > 0) {
       const action = queue.shift();
       try {
@@ -239,16 +243,22 @@
       }
     }
     busy = false;
+    $('窗口').setAttribute('aria-busy', 'false');
   }
 
   async function Operate(op) {
-    await ready;
+    // The boxes are read at once: at the click, or when a waiting click's
+    // turn comes.
     const source = op === 'encrypt' ? plain : cipher;
     const target = op === 'encrypt' ? cipher : plain;
+    const sourceText = source.text();
+    const keyText = key.value;
+    await ready;
     const label = op === 'encrypt' ? '正在加密…' : '正在解密…';
     let shown = false;
     let fraction = null;
     const showProgress = () => {
+      clearTimeout(statusTimer);
       shown = true;
       $('状态').textContent = label;
       progressBar.hidden = false;
@@ -257,7 +267,7 @@
       progressRow.hidden = false;
     };
     const timer = setTimeout(showProgress, kProgressAfterMs);
-    const outcome = await RunInWorker(op, source.text(), key.value, (done, all) => {
+    const outcome = await RunInWorker(op, sourceText, keyText, (done, all) => {
       fraction = Math.min(1, done / all);
       if (shown) progressBar.value = fraction;
     });
