@@ -37,6 +37,7 @@
       });
     }
 
+    // The box's text: a string, or the UTF-8 bytes of a big result.
     text() {
       return this.aside ?? this.area.value;
     }
@@ -49,7 +50,7 @@
       } else {
         this.aside = null;
         this.area.readOnly = false;
-        this.area.value = text;
+        this.area.value = typeof text === 'string' ? text : new TextDecoder().decode(text);
       }
       this.copyButton.hidden = this.aside === null;
       this.saveButton.hidden = this.aside === null;
@@ -94,7 +95,8 @@
 
     async copy() {
       try {
-        await navigator.clipboard.writeText(this.aside ?? this.area.value);
+        const text = this.text();
+        await navigator.clipboard.writeText(typeof text === 'string' ? text : await StringOf(text));
         Status('已复制到剪贴板。');
       } catch (error) {
         ShowMessage('无法复制', `浏览器不允许写入剪贴板：${error.message || error}`);
@@ -112,6 +114,14 @@
   }
 
   function Summary(text) {
+    let size;
+    if (typeof text === 'string') {
+      size = `${text.length.toLocaleString('zh-CN')} 个字符`;
+    } else {
+      size = `${text.length.toLocaleString('zh-CN')} 字节`;
+      // The start, without a character cut off at its end.
+      text = new TextDecoder().decode(text.subarray(0, kSummaryChars * 4)).replace(/\uFFFD$/, '');
+    }
     let end = 0;
     for (let line = 0; line < kSummaryLines && end < kSummaryChars; ++line) {
       const next = text.indexOf('\n', end);
@@ -121,9 +131,8 @@
       }
       end = next + 1;
     }
-    const count = text.length.toLocaleString('zh-CN');
-    return `【大文本：${count} 个字符，只读显示开头部分。请用“复制”或“保存”取出全文，“清除内容”清空。】\n\n` +
-        text.slice(0, end) + (end < text.length ? '\n……' : '');
+    return `【大文本：${size}，只读显示开头部分。请用“复制”或“保存”取出全文，“清除内容”清空。】\n\n` +
+        text.slice(0, end) + '\n……';
   }
 
   // The text box reads a file as UTF-8 (without a byte-order mark); the
@@ -179,15 +188,17 @@
   let worker = null;
   let nextId = 1;
   const waiting = new Map();
+  const moduleBytes = (() => {
+    const binary = atob($('模块').textContent.trim());
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  })();
   function StartWorker() {
     const source = new Blob([$('后台代码').textContent], { type: 'text/javascript' });
     const url = URL.createObjectURL(source);
     worker = new Worker(url);
     URL.revokeObjectURL(url);
-    const base64 = $('模块').textContent.trim();
-    const binary = atob(base64);
-    const module = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) module[i] = binary.charCodeAt(i);
     return new Promise((resolve, reject) => {
       worker.onmessage = (event) => {
         const message = event.data;
@@ -210,16 +221,66 @@
           if (job) job.onDone(message);
         }
       };
-      worker.postMessage({ type: 'start', module: module.buffer }, [module.buffer]);
+      worker.postMessage({ type: 'start', module: moduleBytes.slice().buffer });
     });
   }
-  const ready = StartWorker();
+  let ready = StartWorker();
 
-  function RunInWorker(op, text, keyText, onProgress) {
+  // The module's memory only grows, and a worker's garbage goes when its
+  // engine decides: after a big text a fresh worker gives all of it back.
+  const kFreshWorkerAfter = 4 << 20;
+  function FreshWorker() {
+    worker.terminate();
+    ready = StartWorker();
+  }
+
+  // Big texts cross between strings and UTF-8 a piece at a time, so that
+  // the page answers meanwhile.
+  const kPiece = 1 << 20;
+  const Yield = () => (globalThis.scheduler?.yield ? scheduler.yield()
+                                                   : new Promise((resolve) => setTimeout(resolve, 0)));
+
+  async function Utf8Of(text) {
+    const encoder = new TextEncoder();
+    const out = new Uint8Array(text.length * 3);
+    let read = 0;
+    let written = 0;
+    while (read < text.length) {
+      let end = Math.min(text.length, read + kPiece);
+      const last = text.charCodeAt(end - 1);
+      if (end < text.length && last >= 0xD800 && last <= 0xDBFF) --end;  // a pair stays whole
+      written += encoder.encodeInto(text.slice(read, end), out.subarray(written)).written;
+      read = end;
+      if (read < text.length) await Yield();
+    }
+    return out.subarray(0, written);
+  }
+
+  async function StringOf(bytes) {
+    const decoder = new TextDecoder();
+    const pieces = [];
+    for (let at = 0; at < bytes.length; at += kPiece) {
+      const end = Math.min(bytes.length, at + kPiece);
+      pieces.push(decoder.decode(bytes.subarray(at, end), { stream: end < bytes.length }));
+      if (end < bytes.length) await Yield();
+    }
+    return pieces.join('');
+  }
+
+  // A big text goes to the worker as UTF-8 bytes of its own, handed over
+  // rather than copied twice (out of this thread and into the worker's).
+  async function ForWorker(text) {
+    if (text.length <= kBigText) return [text, []];
+    const bytes = typeof text === 'string' ? await Utf8Of(text) : text.slice();
+    return [bytes, [bytes.buffer]];
+  }
+
+  async function RunInWorker(op, text, keyText, onProgress) {
+    const [data, transfer] = await ForWorker(text);
     return new Promise((resolve) => {
       const id = nextId++;
       waiting.set(id, { onProgress, onDone: resolve });
-      worker.postMessage({ type: 'run', id, op, text, key: keyText });
+      worker.postMessage({ type: 'run', id, op, text: data, key: keyText }, transfer);
     });
   }
 
@@ -273,7 +334,11 @@
     });
     clearTimeout(timer);
     Status('');
+    if (sourceText.length > kFreshWorkerAfter || (outcome.result?.length ?? 0) > kFreshWorkerAfter) {
+      FreshWorker();
+    }
     if (outcome.type === 'failed') {
+      FreshWorker();
       await ShowMessage('内存不足', `浏览器没有足够的内存完成这次操作（${outcome.message}）。`);
       return;
     }

@@ -16,16 +16,18 @@ function progress(done, all) {
 
 async function startModule() {
   const instance = await WebAssembly.instantiate(compiled, { textcrypt: { progress } });
+  instance.exports._initialize();
   exports = instance.exports;
-  exports._initialize();
 }
 
-function readString(pointer, size) {
-  return decoder.decode(new Uint8Array(exports.memory.buffer, pointer, size));
-}
-
-// A string as UTF-8 in a buffer of the module's, which the module takes over.
+// A string, or UTF-8 bytes the page keeps, in a buffer of the module's,
+// which the module takes over.
 function moveIn(text) {
+  if (typeof text !== 'string') {
+    const pointer = exports.tc_alloc(text.length);
+    new Uint8Array(exports.memory.buffer, pointer, text.length).set(text);
+    return [pointer, text.length];
+  }
   const room = text.length * 3;
   const pointer = exports.tc_alloc(room);
   const { written } = encoder.encodeInto(text, new Uint8Array(exports.memory.buffer, pointer, room));
@@ -33,20 +35,26 @@ function moveIn(text) {
 }
 
 function messages() {
-  return [0, 1, 2, 3].map((i) => readString(exports.tc_message_data(i), exports.tc_message_size(i)));
+  return [0, 1, 2, 3].map((i) => {
+    const pointer = exports.tc_message_data(i);
+    return decoder.decode(new Uint8Array(exports.memory.buffer, pointer, exports.tc_message_size(i)));
+  });
 }
 
-function run({ id, op, text, key }) {
+// The result is UTF-8, handed over (not copied) to the page.
+function run(message) {
+  const { id, op, key } = message;
   runningJob = id;
-  const [textPointer, textSize] = moveIn(text);
-  text = null;
+  const [textPointer, textSize] = moveIn(message.text);
+  message.text = null;  // the module has it now; let it go
   const [keyPointer, keySize] = moveIn(key);
   const operation = op === 'encrypt' ? exports.tc_encrypt : exports.tc_decrypt;
   const status = operation(textPointer, textSize, keyPointer, keySize);
-  if (status === 1) return { type: 'done', id, keyMissing: true };
-  const result = readString(exports.tc_result_data(), exports.tc_result_size());
+  if (status === 1) return [{ type: 'done', id, keyMissing: true }, []];
+  const size = exports.tc_result_size();
+  const result = new Uint8Array(exports.memory.buffer, exports.tc_result_data(), size).slice();
   exports.tc_release_result();
-  return { type: 'done', id, keyMissing: false, result };
+  return [{ type: 'done', id, keyMissing: false, result }, [result.buffer]];
 }
 
 onmessage = async (event) => {
@@ -63,17 +71,14 @@ onmessage = async (event) => {
   }
   if (message.type === 'run') {
     try {
-      postMessage(run(message));
+      if (exports === null) await startModule();  // after a trap
+      const [reply, transfer] = run(message);
+      postMessage(reply, transfer);
     } catch (error) {
       // Out of memory (the module traps): its memory cannot be trusted any
       // more, so a fresh one serves the next operation.
       exports = null;
       postMessage({ type: 'failed', id: message.id, message: String(error) });
-      try {
-        await startModule();
-      } catch (restartError) {
-        postMessage({ type: 'broken', message: String(restartError) });
-      }
     }
   }
 };
