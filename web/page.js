@@ -96,7 +96,13 @@
     async copy() {
       try {
         const text = this.text();
-        await navigator.clipboard.writeText(typeof text === 'string' ? text : await StringOf(text));
+        if (typeof text === 'string') {
+          await navigator.clipboard.writeText(text);
+        } else {
+          // The browser reads the bytes itself, off this thread; writeText
+          // would need the text as a string made here first.
+          await WriteUtf8ToClipboard(text);
+        }
         Status('已复制到剪贴板。');
       } catch (error) {
         ShowMessage('无法复制', `浏览器不允许写入剪贴板：${error.message || error}`);
@@ -265,6 +271,19 @@
       if (end < bytes.length) await Yield();
     }
     return pieces.join('');
+  }
+
+  async function WriteUtf8ToClipboard(bytes) {
+    if (globalThis.ClipboardItem && ClipboardItem.supports?.('text/plain') !== false) {
+      try {
+        const blob = new Blob([bytes], { type: 'text/plain' });
+        await navigator.clipboard.write([new ClipboardItem({ 'text/plain': blob })]);
+        return;
+      } catch (error) {
+        // Some browsers take only strings: below.
+      }
+    }
+    await navigator.clipboard.writeText(await StringOf(bytes));
   }
 
   // A big text goes to the worker as UTF-8 bytes of its own, handed over

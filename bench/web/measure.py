@@ -157,8 +157,12 @@ def one_run(name):
         driver.execute_script("document.getElementById('按钮3').click()")
         rows["解密"] = step(driver, lambda: driver.find_element(By.ID, "按钮2").click(),
                           busy + " && document.getElementById('编辑框1').readOnly")
-        driver.execute_script("window.copied = false; const w = navigator.clipboard.writeText.bind(navigator.clipboard);"
-                              "navigator.clipboard.writeText = t => w(t).then(r => { window.copied = true; return r; });")
+        driver.execute_script("""
+            window.copied = false;
+            for (const name of ['write', 'writeText']) {
+              const original = navigator.clipboard[name].bind(navigator.clipboard);
+              navigator.clipboard[name] = x => original(x).then(r => { window.copied = true; return r; });
+            }""")
         rows["复制"] = step(driver, lambda: driver.find_element(By.ID, "复制1").click(),
                           "window.copied")
         check = driver.execute_async_script("""
