@@ -23,6 +23,7 @@
       this.fileName = fileName;
       this.readFile = readFile;
       this.aside = null;
+      this.lent = null;  // while the worker has the bytes: settles when they are back
       this.area.addEventListener('paste', (event) => this.onPaste(event));
       this.area.addEventListener('dragover', (event) => this.onDragOver(event));
       this.area.addEventListener('dragleave', () => this.area.classList.remove('dropping'));
@@ -94,22 +95,18 @@
     }
 
     async copy() {
+      await this.lent;
       try {
         const text = this.text();
-        if (typeof text === 'string') {
-          await navigator.clipboard.writeText(text);
-        } else {
-          // The browser reads the bytes itself, off this thread; writeText
-          // would need the text as a string made here first.
-          await WriteUtf8ToClipboard(text);
-        }
+        await navigator.clipboard.writeText(typeof text === 'string' ? text : await StringOf(text));
         Status('已复制到剪贴板。');
       } catch (error) {
         ShowMessage('无法复制', `浏览器不允许写入剪贴板：${error.message || error}`);
       }
     }
 
-    save() {
+    async save() {
+      await this.lent;
       const url = URL.createObjectURL(new Blob([this.text()], { type: 'text/plain;charset=utf-8' }));
       const link = document.createElement('a');
       link.href = url;
@@ -273,24 +270,13 @@
     return pieces.join('');
   }
 
-  async function WriteUtf8ToClipboard(bytes) {
-    if (globalThis.ClipboardItem && ClipboardItem.supports?.('text/plain') !== false) {
-      try {
-        const blob = new Blob([bytes], { type: 'text/plain' });
-        await navigator.clipboard.write([new ClipboardItem({ 'text/plain': blob })]);
-        return;
-      } catch (error) {
-        // Some browsers take only strings: below.
-      }
-    }
-    await navigator.clipboard.writeText(await StringOf(bytes));
-  }
-
-  // A big text goes to the worker as UTF-8 bytes of its own, handed over
-  // rather than copied twice (out of this thread and into the worker's).
+  // A big text goes to the worker as UTF-8 bytes, handed over rather than
+  // copied twice (out of this thread and into the worker's): a big string
+  // as bytes made for it, a box's bytes lent until the answer brings them
+  // back.
   async function ForWorker(text) {
     if (text.length <= kBigText) return [text, []];
-    const bytes = typeof text === 'string' ? await Utf8Of(text) : text.slice();
+    const bytes = typeof text === 'string' ? await Utf8Of(text) : text;
     return [bytes, [bytes.buffer]];
   }
 
@@ -332,7 +318,11 @@
     const source = op === 'encrypt' ? plain : cipher;
     const target = op === 'encrypt' ? cipher : plain;
     const sourceText = source.text();
+    const sourceSize = sourceText.length;
     const keyText = key.value;
+    const lending = typeof sourceText !== 'string' && sourceSize > kBigText;
+    let giveBack = null;
+    if (lending) source.lent = new Promise((resolve) => { giveBack = resolve; });
     await ready;
     const label = op === 'encrypt' ? '正在加密…' : '正在解密…';
     let shown = false;
@@ -353,7 +343,13 @@
     });
     clearTimeout(timer);
     Status('');
-    if (sourceText.length > kFreshWorkerAfter || (outcome.result?.length ?? 0) > kFreshWorkerAfter) {
+    if (lending) {
+      // Unless the box was emptied or refilled meanwhile, its bytes are back.
+      if (source.aside === sourceText && outcome.input) source.aside = outcome.input;
+      source.lent = null;
+      giveBack();
+    }
+    if (sourceSize > kFreshWorkerAfter || (outcome.result?.length ?? 0) > kFreshWorkerAfter) {
       FreshWorker();
     }
     if (outcome.type === 'failed') {

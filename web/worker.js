@@ -70,15 +70,23 @@ onmessage = async (event) => {
     return;
   }
   if (message.type === 'run') {
+    // Bytes the page lent go back with the answer.
+    const lent = typeof message.text === 'string' ? null : message.text;
+    const giveBack = (reply, transfer = []) => {
+      if (lent !== null) {
+        reply.input = lent;
+        transfer.push(lent.buffer);
+      }
+      postMessage(reply, transfer);
+    };
     try {
       if (exports === null) await startModule();  // after a trap
-      const [reply, transfer] = run(message);
-      postMessage(reply, transfer);
+      giveBack(...run(message));
     } catch (error) {
       // Out of memory (the module traps): its memory cannot be trusted any
       // more, so a fresh one serves the next operation.
       exports = null;
-      postMessage({ type: 'failed', id: message.id, message: String(error) });
+      giveBack({ type: 'failed', id: message.id, message: String(error) });
     }
   }
 };

@@ -28,6 +28,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 PAGE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else f"{ROOT}/build/web/textcrypt.html")
 MIB = int(os.environ.get("WEB_BENCH_MIB", "16"))
 RUNS = int(os.environ.get("WEB_BENCH_RUNS", "3"))
+AT_REST = {}  # each renderer's resident memory at rest, in MiB
 
 # Made in the page, so that the driver does not carry 16 MiB.
 TEXTS = {
@@ -98,9 +99,14 @@ def reset_peaks():
 
 
 def peak_above_rest(at_rest):
-    """The page's renderer is the one that grew: its peak above its memory at rest."""
-    return max((status_mib(pid, "VmHWM") - rss, status_mib(pid, "VmHWM"))
+    """The page's renderer is the one that grew: its peak above its memory at
+    rest, and its whole peak; the marks start afresh for the next step."""
+    peak = max((status_mib(pid, "VmHWM") - rss, status_mib(pid, "VmHWM"))
                for pid, rss in at_rest.items())
+    for pid in at_rest:
+        with open(f"/proc/{pid}/clear_refs", "w") as f:
+            f.write("5")
+    return peak
 
 
 def wait(driver, script, seconds=120):
@@ -125,7 +131,7 @@ def step(driver, act, done_script):
     longest = driver.execute_script(
         "return Math.max(0, ...window.longTasks.filter(t => t.startTime + t.duration >= arguments[0])"
         ".map(t => t.duration))", start)
-    return (answered - start) / 1000, longest
+    return (answered - start) / 1000, longest, peak_above_rest(AT_REST)[0]
 
 
 def one_run(name):
@@ -143,7 +149,8 @@ def one_run(name):
         driver.execute_cdp_cmd("HeapProfiler.enable", {})
         driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
         time.sleep(0.5)
-        at_rest = reset_peaks()
+        global AT_REST
+        AT_REST = reset_peaks()
         box = driver.find_element(By.ID, "编辑框1")
         box.click()
         rows = {}
@@ -170,7 +177,8 @@ def one_run(name):
             navigator.clipboard.readText().then(t => done(new TextEncoder().encode(t).length));""")
         if check != MIB << 20:
             raise SystemExit(f"{name}: 复制 gave {check} bytes, not {MIB << 20}")
-        rows["peak"], rows["peak total"] = peak_above_rest(at_rest)
+        rows["peak"] = max(rows[s][2] for s in ("paste", "加密", "解密", "复制"))
+        rows["peak total"] = rows["peak"] + max(AT_REST.values())
         return rows
     finally:
         driver.quit()

@@ -289,42 +289,48 @@ def check_big_paste(driver):
     driver.execute_async_script("""
         const done = arguments[arguments.length - 1];
         navigator.clipboard.writeText('something else').then(() => done(true));""")
-    click(driver, "复制1")
-    time.sleep(0.3)
-    same = driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        navigator.clipboard.readText().then(t => done([t.length, t === window.bigText]), e => done(String(e)));""")
-    check(same == [big, True], f"复制 after a 2 MiB paste gives {same}")
+    copied = copy_out(driver, "复制1")
+    same = driver.execute_script("return arguments[0] === window.bigText", copied)
+    check(same and len(copied) == big, f"复制 after a 2 MiB paste gives {len(copied)} characters")
     # It encrypts as textcrypt-cli does.
     text = driver.execute_script("return window.bigText")
     got = run_big(driver, "encrypt", "钥")
     expected = cli("encrypt", text, "钥")
     check(hashlib.sha256(got.encode()).digest() == hashlib.sha256(expected.encode()).digest(),
           f"2 MiB: page ciphertext of {len(got)} characters differs from textcrypt-cli's ({len(expected)})")
+    # 解密 of the kept-aside ciphertext gives the text back whole, and the
+    # ciphertext stays.
+    click(driver, "按钮3")
+    back = run_big(driver, "decrypt", "钥")
+    check(back == text, f"2 MiB: 解密 of the kept-aside ciphertext gives {len(back)} characters back")
+    again = copy_out(driver, "复制2")
+    check(again == got, "2 MiB: the kept-aside ciphertext changed after 解密")
     click(driver, "按钮3")
     cleared = driver.execute_script(
         "const b = document.getElementById('编辑框1'); return [b.readOnly, b.value, document.getElementById('复制1').hidden]")
     check(cleared == [False, "", True], f"清除内容 after a big text: {cleared}")
 
 
+def copy_out(driver, button):
+    """Clicks 复制 and returns what the clipboard then holds."""
+    driver.execute_script("document.getElementById('状态').textContent = ''")
+    click(driver, button)
+    wait_until(driver, "return document.getElementById('状态').textContent === '已复制到剪贴板。'")
+    return driver.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[arguments.length - 1])")
+
+
 def run_big(driver, operation, key):
+    """Clicks 加密 or 解密 with the boxes as they are; the result, through 复制
+    where it is kept aside."""
     driver.execute_script("document.getElementById('编辑框3').value = arguments[0]", key)
     click(driver, "按钮1" if operation == "encrypt" else "按钮2")
     time.sleep(0.01)
     settle(driver)
-    driver.execute_script("""
-        window.bigResult = null;
-        const box = document.getElementById(arguments[0]);
-        // The kept-aside text comes out through 复制.
-        if (box.readOnly) document.getElementById(arguments[1]).click();""",
-                          "编辑框2" if operation == "encrypt" else "编辑框1",
-                          "复制2" if operation == "encrypt" else "复制1")
-    time.sleep(0.3)
-    return driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        const box = document.getElementById(arguments[0]);
-        if (!box.readOnly) { done(box.value); return; }
-        navigator.clipboard.readText().then(done);""", "编辑框2" if operation == "encrypt" else "编辑框1")
+    box, copy = ("编辑框2", "复制2") if operation == "encrypt" else ("编辑框1", "复制1")
+    if driver.execute_script("return document.getElementById(arguments[0]).readOnly", box):
+        return copy_out(driver, copy)
+    return driver.execute_script("return document.getElementById(arguments[0]).value", box)
 
 
 def check_no_network(driver, page_url, where):
