@@ -25,9 +25,12 @@ if [ -z "$(fc-list :lang=zh 2>/dev/null)" ]; then
   rm -f "$font_list"
 fi
 
-cmake --preset web >/dev/null
-cmake --build --preset web -j 2 >/dev/null
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+build() { "$@" >"$log" 2>&1 || { cat "$log"; exit 1; }; }
+build cmake --preset web
+build cmake --build --preset web -j 2
 cli=build/default/cli/textcrypt-cli
-[ -x "$cli" ] || cmake --build --preset default --target textcrypt-cli -j 2 >/dev/null
+[ -x "$cli" ] || build cmake --build --preset default --target textcrypt-cli -j 2
 timeout 300 /usr/bin/python3 tests/web/page_test.py "$PWD/build/web/textcrypt.html" "$PWD/$cli" \
   "$PWD" "$PWD/build/web"
