@@ -110,7 +110,7 @@ __attribute__((export_name("tc_decrypt"))) int tc_decrypt(char* ciphertext,
   result = {};
   const cipher::Text toolKey = ToolBytes(keyInput);
   if (toolKey.empty()) return kKeyMissing;
-  const cipher::Text toolCiphertext = ToolBytes(ciphertextInput);
+  cipher::Text toolCiphertext = ToolBytes(ciphertextInput);
   const auto groupsInAll = static_cast<std::uint32_t>(toolCiphertext.size() / 4 + 1);
   std::uint32_t groupsDone = 0;
   std::uint32_t told = 0;
@@ -125,6 +125,8 @@ __attribute__((export_name("tc_decrypt"))) int tc_decrypt(char* ciphertext,
   // ciphertext.
   cipher::CipherOutcome outcome = cipher::DecryptText(
       toolCiphertext, [&] { return toolKey; }, pump);
+  // Their room serves the text's UTF-8.
+  cipher::Text().swap(toolCiphertext);
   DropLastBuffers();
   if (std::holds_alternative<cipher::KeyMissing>(outcome)) return kKeyMissing;
   result = textcodec::ToolBytesToUtf8(std::get<cipher::Text>(outcome));
