@@ -69,7 +69,11 @@ TEXTS = [
     ("emoji", "好😀👍🏽"),
     ("rare CJK outside code page 936", "𠀀𪚥䶮"),
     ("mixed prose", "Tarnevok 特制文本加密工具：RC4 + Base64。\n"),
+    # Written as code page 936's two bytes; they come back as GB18030 reads
+    # those bytes (U+E815 as ⺁ U+2E81).
+    ("private use", "\ue815\ue7c7\ue863 私用"),
 ]
+COMES_BACK_OTHERWISE = {"private use"}
 KEYS = [("one space", " "), ("Chinese", "密钥"), ("300 bytes", "钥匙k" * 42 + "abcdef")]
 assert len(KEYS[2][1].encode()) == 300
 
@@ -140,7 +144,8 @@ def check_cipher_tables(driver, where):
             check(got == expected, f"{case}: page gives {got!r}, textcrypt-cli {expected!r}")
             back = run(driver, "decrypt", got, key)
             expected_back = cli("decrypt", expected, key)
-            check(back == expected_back == text.replace("\r\n", "\n"),
+            same = text_name in COMES_BACK_OTHERWISE or back == text.replace("\r\n", "\n")
+            check(back == expected_back and same,
                   f"{case}: decrypts to {back!r}, textcrypt-cli to {expected_back!r}")
 
 
