@@ -246,6 +246,20 @@ def check_queue_and_files(driver):
         settle(driver)
         value = driver.execute_script("return document.getElementById('编辑框1').value")
         check(value == "打开的文件", f"打开… of a wrapped ciphertext, then 解密, gives {value!r}")
+    # A file dropped on a box: a small one is its text, a big one is kept aside.
+    for size, want in ((12, "small"), (6 << 20, "big")):
+        state = driver.execute_async_script("""
+            const [size, done] = [arguments[0], arguments[arguments.length - 1]];
+            const box = document.getElementById('编辑框1');
+            document.getElementById('按钮3').click();
+            const transfer = new DataTransfer();
+            transfer.items.add(new File(['拖'.repeat(size / 3)], '拖放.txt', {type: 'text/plain'}));
+            box.dispatchEvent(new DragEvent('dragover', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            box.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            const poll = () => box.value ? done([box.readOnly, box.value.length]) : setTimeout(poll, 20);
+            poll();""", size)
+        ok = state == [False, size // 3] if want == "small" else state[0] and state[1] < 5000
+        check(ok, f"a {want} file dropped on the text box gives {state}")
 
 
 WINDOW_TAB_ORDER = ["编辑框1", "编辑框2", "按钮1", "按钮2", "编辑框3", "按钮3", "按钮4", "按钮5"]
