@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "ui/text_box_accessible.h"
+#include "ui/text_navigation.h"
 
 namespace ui {
 namespace {
@@ -31,12 +32,6 @@ QFont UnshapedFont(QFont font) {
 }
 
 }  // namespace
-
-struct TextBox::CachedLayout {
-  qsizetype start;
-  qsizetype length;
-  QTextLayout layout;
-};
 
 TextBox::TextBox(QTextOption::WrapMode wrap, QWidget* parent)
     : QFrame(parent), wrapper_(std::make_unique<LineWrapper>(UnshapedFont(font()), wrap)) {
@@ -209,20 +204,31 @@ void TextBox::ResetLayout() {
 
 void TextBox::ForgetLayouts() {
   layouts_.clear();
+  preeditLayout_.reset();
 }
 
 QTextLayout& TextBox::LayoutOf(const Line& line) {
   const qsizetype start = AbsoluteStart(line);
   const qsizetype length = line.end - line.start;
-  const bool withPreedit = !preedit_.isEmpty() && LineOf(caret_).paragraph == line.paragraph &&
-                           LineOf(caret_).start == line.start;
-  for (auto& cached : layouts_) {
-    if (cached->start == start && cached->length == length && !withPreedit &&
-        cached->layout.preeditAreaText().isEmpty()) {
-      return cached->layout;
+  if (!preedit_.isEmpty()) {
+    const Line caretLine = LineOf(caret_);
+    if (caretLine.paragraph == line.paragraph && caretLine.start == line.start) {
+      if (!preeditLayout_ || preeditLayout_->start != start || preeditLayout_->length != length) {
+        preeditLayout_ = MakeLayout(start, length, true);
+      }
+      return preeditLayout_->layout;
     }
   }
+  for (auto& cached : layouts_) {
+    if (cached->start == start && cached->length == length) return cached->layout;
+  }
   if (layouts_.size() >= kLayoutsKept) layouts_.erase(layouts_.begin());
+  layouts_.push_back(MakeLayout(start, length, false));
+  return layouts_.back()->layout;
+}
+
+std::unique_ptr<TextBox::CachedLayout> TextBox::MakeLayout(qsizetype start, qsizetype length,
+                                                           bool withPreedit) const {
   std::unique_ptr<CachedLayout> cached(
       new CachedLayout{start, length, QTextLayout(store_.Text().mid(start, length), TextFont())});
   QTextLayout& layout = cached->layout;
@@ -241,8 +247,7 @@ QTextLayout& TextBox::LayoutOf(const Line& line) {
   QTextLine textLine = layout.createLine();
   textLine.setLineWidth(1e6);
   layout.endLayout();
-  layouts_.push_back(std::move(cached));
-  return layout;
+  return cached;
 }
 
 qreal TextBox::XOf(const Line& line, qsizetype position) {
@@ -264,7 +269,7 @@ qsizetype TextBox::PositionInLine(const Line& line, qreal x) {
   qsizetype position = AbsoluteStart(line) + offset;
   // The end of a wrapped line is the start of the next one: stay on this one.
   if (offset == line.end - line.start && !IsLastOfParagraph(line) && line.end > line.start) {
-    position = PreviousCharacter(position);
+    position = PreviousCharacter(store_, position);
   }
   return position;
 }
@@ -336,6 +341,18 @@ void TextBox::EnsureVisible(qsizetype position) {
   update();
 }
 
+std::pair<qsizetype, qsizetype> TextBox::ShownLineAt(qsizetype position) {
+  const Line line = LineOf(std::clamp<qsizetype>(position, 0, store_.Size()));
+  const qsizetype start = AbsoluteStart(line);
+  qsizetype end = start + (line.end - line.start);
+  // A line that wrapped at a space ends before it, so that End and typing
+  // stay on the line; any other wrapped line ends after its last character.
+  if (!IsLastOfParagraph(line) && line.end > line.start && store_.Text()[end - 1].isSpace()) {
+    --end;
+  }
+  return {start, end};
+}
+
 void TextBox::ScrollLines(int count) {
   Line line = TopLine();
   for (; count > 0 && NextLine(line); --count) {
@@ -387,6 +404,12 @@ void TextBox::paintEvent(QPaintEvent* event) {
         const int x = area.left() + static_cast<int>(std::floor(XOf(line, caret_)));
         painter.fillRect(QRect(x, y, 1, lineHeight_), colours.color(QPalette::Text));
       }
+      // Where a drag over the box would drop its text.
+      if (dropCaret_ >= start && dropCaret_ <= end && LineOf(dropCaret_).start == line.start &&
+          LineOf(dropCaret_).paragraph == line.paragraph) {
+        const int x = area.left() + static_cast<int>(std::floor(XOf(line, dropCaret_)));
+        painter.fillRect(QRect(x, y, 1, lineHeight_), colours.color(QPalette::Text));
+      }
     }
     if (!NextLine(line)) break;
   }
@@ -433,6 +456,24 @@ void TextBox::timerEvent(QTimerEvent* event) {
     ParagraphLines& lines = lines_[last];
     if (!lines.complete) LinesOf(last, lines.starts.back() + kWrapAheadSlice);
     if (lines_[last].complete) wrapAhead_.stop();
+    return;
+  }
+  if (event->timerId() == autoScroll_.timerId()) {
+    // A drag resting past the top or bottom edge keeps scrolling.
+    const QRect area = TextArea();
+    if (lastMousePoint_.y() < area.top()) {
+      ScrollLines(-1);
+    } else if (lastMousePoint_.y() > area.bottom()) {
+      ScrollLines(1);
+    } else {
+      autoScroll_.stop();
+      return;
+    }
+    ExtendSelectionTo(lastMousePoint_);
+    return;
+  }
+  if (event->timerId() == tripleClick_.timerId()) {
+    tripleClick_.stop();
     return;
   }
   if (event->timerId() != blink_.timerId()) {

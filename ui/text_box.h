@@ -26,15 +26,15 @@
 
 #include <QBasicTimer>
 #include <QFrame>
+#include <QTextLayout>
 #include <QTextOption>
 #include <memory>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
 #include "ui/line_wrapper.h"
 #include "ui/text_store.h"
-
-class QTextLayout;
 
 namespace ui {
 
@@ -52,6 +52,7 @@ class TextBox : public QFrame {
   void clear() { setPlainText(QString()); }
   QTextOption::WrapMode wordWrapMode() const { return wrapper_->Mode(); }
   qsizetype TextSize() const { return store_.Size(); }
+  const TextStore& Store() const { return store_; }
   QString TextRange(qsizetype start, qsizetype end) const;
 
   qsizetype CaretPosition() const { return caret_; }
@@ -86,6 +87,9 @@ class TextBox : public QFrame {
   qsizetype PositionAt(QPoint point);
   // Scrolls as little as needed to show position.
   void EnsureVisible(qsizetype position);
+  // The shown line around position: its start, and its end as End finds it
+  // (before the space that a line wrapped at, never past the line break).
+  std::pair<qsizetype, qsizetype> ShownLineAt(qsizetype position);
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -110,6 +114,10 @@ class TextBox : public QFrame {
   void timerEvent(QTimerEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // One line as shown: a paragraph, the line's number in it, and its start
@@ -135,8 +143,15 @@ class TextBox : public QFrame {
     QString inserted;
     qsizetype caretBefore;
     qsizetype anchorBefore;
+    // Undone and redone together with the edit before it (a move by drag
+    // and drop is a removal and an insertion).
+    bool joinsPrevious = false;
   };
-  struct CachedLayout;
+  struct CachedLayout {
+    qsizetype start;
+    qsizetype length;
+    QTextLayout layout;
+  };
   enum class Move { kKeepAnchor, kMoveAnchor };
 
   // Lines.
@@ -152,6 +167,8 @@ class TextBox : public QFrame {
   int VisibleLineCount() const;
   QRect TextArea() const;
   QTextLayout& LayoutOf(const Line& line);
+  std::unique_ptr<CachedLayout> MakeLayout(qsizetype start, qsizetype length,
+                                           bool withPreedit) const;
   qreal XOf(const Line& line, qsizetype position);
   qsizetype PositionInLine(const Line& line, qreal x);
   void ResetLayout();
@@ -173,12 +190,10 @@ class TextBox : public QFrame {
   bool HandleEditingKey(QKeyEvent& event);
   void ScrollLines(int count);
   void SelectWordAt(qsizetype position);
-
-  // Boundaries.
-  qsizetype NextCharacter(qsizetype position) const;
-  qsizetype PreviousCharacter(qsizetype position) const;
-  qsizetype NextWord(qsizetype position) const;
-  qsizetype PreviousWord(qsizetype position) const;
+  void ExtendSelectionTo(QPoint point);
+  void StartDrag();
+  // Where a surrounding text handed to input methods begins.
+  qsizetype SurroundingStart() const;
   qsizetype VerticalTarget(int lines);
 
   void RestartBlinking();
@@ -197,8 +212,14 @@ class TextBox : public QFrame {
   qsizetype caret_ = 0;
   qsizetype anchor_ = 0;
   qreal goalX_ = -1;  // the column that Up and Down keep, or -1
+  // The selection that screen readers were last told of.
+  qsizetype announcedAnchor_ = 0;
+  qsizetype announcedCaret_ = 0;
   QString preedit_;
   int preeditCursor_ = 0;
+  // The line with the input method's preedit, kept apart so that it never
+  // pushes the shown lines' layouts out of their cache.
+  std::unique_ptr<CachedLayout> preeditLayout_;
 
   std::vector<Edit> undo_;
   std::vector<Edit> redo_;
@@ -209,7 +230,21 @@ class TextBox : public QFrame {
   // a slice at a time, so Ctrl+End in a long text finds them ready.
   QBasicTimer wrapAhead_;
   bool caretShown_ = false;
-  bool selectingWithMouse_ = false;
+
+  // The mouse: selecting by dragging (by words after a double click), a
+  // press inside the selection that may start a drag, and the scrolling
+  // that goes on while a drag rests past the top or bottom edge.
+  enum class MouseMode { kNone, kCharacters, kWords, kMightDrag };
+  MouseMode mouseMode_ = MouseMode::kNone;
+  QPoint pressPoint_;
+  QPoint lastMousePoint_;
+  std::pair<qsizetype, qsizetype> pressedWord_{0, 0};
+  QBasicTimer autoScroll_;
+  QBasicTimer tripleClick_;
+  QPoint doubleClickPoint_;
+  qsizetype dropCaret_ = -1;  // where a drag over the box would drop, or -1
+  // Wheel turns smaller than a step, added up until they make one.
+  double wheelRemainder_ = 0;
 };
 
 }  // namespace ui

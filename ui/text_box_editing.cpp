@@ -4,24 +4,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
-#include <QTextBoundaryFinder>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "ui/text_box.h"
+#include "ui/text_navigation.h"
 
 namespace ui {
 namespace {
 
-// How far around a position the boundary finders look: far more than any
-// character or word a user types.
-constexpr qsizetype kCharacterWindow = 64;
-constexpr qsizetype kWordWindow = 1024;
 // Old and new lines must meet this far past an edit, beyond the reach of
 // the break rules' context, before the old ones are taken as they are.
 constexpr qsizetype kMeetingDistance = 64;
@@ -35,13 +36,26 @@ bool IsRedo(const QKeyEvent& key) {
          (key.key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
+// Which keys type their text, as in Qt's own boxes: format characters
+// (ZWNJ, which a Persian layout gives for Shift+Space, ZWJ, LRM, RLM) even
+// with Ctrl, since some systems type them with Ctrl+Shift; otherwise no Ctrl
+// or Ctrl+Shift (AltGr, which is Ctrl+Alt, types), and a printable, private
+// use or astral first character.
 bool IsTypedText(const QKeyEvent& key) {
   const QString text = key.text();
   if (text.isEmpty()) return false;
-  if (key.modifiers() & Qt::ControlModifier && !(key.modifiers() & Qt::AltModifier)) return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+  const QChar first = text.front();
+  if (first.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
+    return false;
+  }
+  return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+         (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
 }
+
+// Drag scrolling steps a line this often while the mouse rests past an edge.
+constexpr int kAutoScrollMs = 50;
 
 int ToAccessibleOffset(qsizetype position) {
   return static_cast<int>(std::min<qsizetype>(position, std::numeric_limits<int>::max()));
@@ -52,6 +66,10 @@ int ToAccessibleOffset(qsizetype position) {
 // ---- text ---------------------------------------------------------------------
 
 void TextBox::setPlainText(QString text) {
+  // An input method that was composing here works on positions that are
+  // gone: it starts afresh.
+  if (!preedit_.isEmpty() && hasFocus()) QGuiApplication::inputMethod()->reset();
+  preeditLayout_.reset();
   const QString before = QAccessible::isActive() ? store_.Text() : QString();
   store_.SetText(std::move(text));
   lines_.clear();
@@ -64,6 +82,7 @@ void TextBox::setPlainText(QString text) {
   topParagraph_ = 0;
   topStart_ = 0;
   goalX_ = -1;
+  announcedAnchor_ = announcedCaret_ = 0;
   AnnounceTextChange(0, before, store_.Text());
   wrapAhead_.start(0, this);
   update();
@@ -84,8 +103,9 @@ QString TextBox::SelectedText() const {
 }
 
 void TextBox::SetSelection(qsizetype anchor, qsizetype caret) {
-  anchor_ = std::clamp<qsizetype>(anchor, 0, store_.Size());
-  caret_ = std::clamp<qsizetype>(caret, 0, store_.Size());
+  // Positions from outside may fall anywhere: never inside a surrogate pair.
+  anchor_ = CodePointStart(store_, anchor);
+  caret_ = CodePointStart(store_, caret);
   typingMerges_ = false;
   goalX_ = -1;
   CaretMoved();
@@ -101,8 +121,8 @@ void TextBox::ReplaceRange(qsizetype start, qsizetype end, const QString& text) 
 }
 
 void TextBox::Replace(qsizetype start, qsizetype end, const QString& text, bool typing) {
-  start = std::clamp<qsizetype>(start, 0, store_.Size());
-  end = std::clamp<qsizetype>(end, start, store_.Size());
+  start = CodePointStart(store_, start);
+  end = std::max(start, CodePointStart(store_, end));
   if (start == end && text.isEmpty()) return;
   Edit edit{start, store_.Text().mid(start, end - start), TextStore::NormaliseLineBreaks(text),
             caret_, anchor_};
@@ -208,14 +228,34 @@ void TextBox::CaretMoved() {
   if (QAccessible::isActive()) {
     QAccessibleTextCursorEvent moved(this, ToAccessibleOffset(caret_));
     QAccessible::updateAccessibility(&moved);
+    // A screen reader hears of every change of a selection, as each
+    // Shift+arrow grows or shrinks it, and of a selection's end.
+    const bool had = announcedAnchor_ != announcedCaret_;
+    const bool changed = caret_ != announcedCaret_ || anchor_ != announcedAnchor_;
+    if (changed && (had != hasSelection() || hasSelection())) {
+      QAccessibleTextSelectionEvent selected(this, ToAccessibleOffset(anchor_),
+                                             ToAccessibleOffset(caret_));
+      QAccessible::updateAccessibility(&selected);
+    }
   }
+  announcedAnchor_ = anchor_;
+  announcedCaret_ = caret_;
 }
 
 void TextBox::AnnounceTextChange(qsizetype position, const QString& removed,
                                  const QString& inserted) {
   if (!QAccessible::isActive()) return;
-  QAccessibleTextUpdateEvent changed(this, ToAccessibleOffset(position), removed, inserted);
-  QAccessible::updateAccessibility(&changed);
+  const int at = ToAccessibleOffset(position);
+  if (removed.isEmpty()) {
+    QAccessibleTextInsertEvent changed(this, at, inserted);
+    QAccessible::updateAccessibility(&changed);
+  } else if (inserted.isEmpty()) {
+    QAccessibleTextRemoveEvent changed(this, at, removed);
+    QAccessible::updateAccessibility(&changed);
+  } else {
+    QAccessibleTextUpdateEvent changed(this, at, removed, inserted);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void TextBox::InsertTyped(const QString& text) {
@@ -241,8 +281,9 @@ void TextBox::cut() {
 void TextBox::paste() {
   const QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) return;
-  InsertTyped(text);
-  typingMerges_ = false;  // a paste is a step of its own
+  // A paste is a step of its own: it neither joins the typing before it nor
+  // the typing after it.
+  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, false);
 }
 
 void TextBox::OfferSelectionToX11() {
@@ -253,96 +294,34 @@ void TextBox::OfferSelectionToX11() {
 }
 
 void TextBox::undo() {
-  if (undo_.empty()) return;
-  Edit edit = std::move(undo_.back());
-  undo_.pop_back();
-  Apply(edit, true);
-  redo_.push_back(std::move(edit));
+  bool more = !undo_.empty();
+  while (more) {
+    Edit edit = std::move(undo_.back());
+    undo_.pop_back();
+    more = edit.joinsPrevious && !undo_.empty();
+    Apply(edit, true);
+    redo_.push_back(std::move(edit));
+  }
   typingMerges_ = false;
 }
 
 void TextBox::redo() {
-  if (redo_.empty()) return;
-  Edit edit = std::move(redo_.back());
-  redo_.pop_back();
-  Apply(edit, false);
-  undo_.push_back(std::move(edit));
+  bool more = !redo_.empty();
+  while (more) {
+    Edit edit = std::move(redo_.back());
+    redo_.pop_back();
+    more = !redo_.empty() && redo_.back().joinsPrevious;
+    Apply(edit, false);
+    undo_.push_back(std::move(edit));
+  }
   typingMerges_ = false;
 }
 
 // ---- boundaries -------------------------------------------------------------------
 
-qsizetype TextBox::NextCharacter(qsizetype position) const {
-  if (position >= store_.Size()) return store_.Size();
-  const qsizetype end = store_.ParagraphEnd(store_.ParagraphAt(position));
-  if (position >= end) return position + 1;  // over the line break
-  const qsizetype windowEnd = std::min(end, position + kCharacterWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, store_.Text().constData() + position,
-                             windowEnd - position);
-  const qsizetype next = finder.toNextBoundary();
-  return next > 0 ? position + next : windowEnd;
-}
-
-qsizetype TextBox::PreviousCharacter(qsizetype position) const {
-  if (position <= 0) return 0;
-  const qsizetype start = store_.ParagraphStart(store_.ParagraphAt(position));
-  if (position <= start) return position - 1;
-  const qsizetype windowStart = std::max(start, position - kCharacterWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, store_.Text().constData() + windowStart,
-                             position - windowStart);
-  finder.toEnd();
-  return windowStart + std::max<qsizetype>(0, finder.toPreviousBoundary());
-}
-
-qsizetype TextBox::NextWord(qsizetype position) const {
-  if (position >= store_.Size()) return store_.Size();
-  const qsizetype end = store_.ParagraphEnd(store_.ParagraphAt(position));
-  if (position >= end) return position + 1;
-  const qsizetype windowEnd = std::min(end, position + kWordWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, store_.Text().constData() + position,
-                             windowEnd - position);
-  for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary()) {
-    if (position + b == windowEnd || finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) {
-      return position + b;
-    }
-  }
-  return windowEnd;
-}
-
-qsizetype TextBox::PreviousWord(qsizetype position) const {
-  if (position <= 0) return 0;
-  const qsizetype start = store_.ParagraphStart(store_.ParagraphAt(position));
-  if (position <= start) return position - 1;
-  const qsizetype windowStart = std::max(start, position - kWordWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, store_.Text().constData() + windowStart,
-                             position - windowStart);
-  finder.toEnd();
-  for (qsizetype b = finder.toPreviousBoundary(); b > 0; b = finder.toPreviousBoundary()) {
-    if (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) return windowStart + b;
-  }
-  return windowStart;
-}
-
 void TextBox::SelectWordAt(qsizetype position) {
-  const qsizetype paragraph = store_.ParagraphAt(position);
-  const qsizetype start = store_.ParagraphStart(paragraph);
-  const qsizetype end = store_.ParagraphEnd(paragraph);
-  if (start == end) {
-    MoveCaret(position, Move::kMoveAnchor);
-    return;
-  }
-  if (position >= end) position = end - 1;
-  const qsizetype windowStart = std::max(start, position - kWordWindow);
-  const qsizetype windowEnd = std::min(end, position + kWordWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, store_.Text().constData() + windowStart,
-                             windowEnd - windowStart);
-  finder.setPosition(position - windowStart);
-  qsizetype wordStart = position - windowStart;
-  if (!finder.isAtBoundary()) wordStart = std::max<qsizetype>(0, finder.toPreviousBoundary());
-  finder.setPosition(position - windowStart);
-  qsizetype wordEnd = finder.toNextBoundary();
-  if (wordEnd < 0) wordEnd = windowEnd - windowStart;
-  SetSelection(windowStart + wordStart, windowStart + wordEnd);
+  const auto [start, end] = WordAt(store_, position);
+  SetSelection(start, end);
 }
 
 // The position `lines` lines up or down from the caret, at the column that
@@ -413,16 +392,18 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
   qsizetype target = caret_;
   switch (found->kind) {
     case kChar:
-      target = !select && hasSelection() ? std::max(caret_, anchor_) : NextCharacter(caret_);
+      target =
+          !select && hasSelection() ? std::max(caret_, anchor_) : NextCharacter(store_, caret_);
       break;
     case kCharBack:
-      target = !select && hasSelection() ? std::min(caret_, anchor_) : PreviousCharacter(caret_);
+      target = !select && hasSelection() ? std::min(caret_, anchor_)
+                                         : PreviousCharacter(store_, caret_);
       break;
     case kWord:
-      target = NextWord(caret_);
+      target = NextWord(store_, caret_);
       break;
     case kWordBack:
-      target = PreviousWord(caret_);
+      target = PreviousWord(store_, caret_);
       break;
     case kLine:
     case kLineBack:
@@ -452,14 +433,8 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
     }
     case kHome:
     case kEnd: {
-      const Line line = LineOf(caret_);
-      const qsizetype start = store_.ParagraphStart(line.paragraph);
-      if (found->kind == kHome) {
-        target = start + line.start;
-      } else {
-        target = start + line.end;
-        if (!IsLastOfParagraph(line) && line.end > line.start) target = PreviousCharacter(target);
-      }
+      const auto [start, end] = ShownLineAt(caret_);
+      target = found->kind == kHome ? start : end;
       break;
     }
     case kStart:
@@ -493,13 +468,13 @@ bool TextBox::HandleEditingKey(QKeyEvent& event) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(PreviousWord(caret_), caret_, QString(), false);
+      Replace(PreviousWord(store_, caret_), caret_, QString(), false);
     }
   } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(caret_, NextWord(caret_), QString(), false);
+      Replace(caret_, NextWord(store_, caret_), QString(), false);
     }
   } else if (event.key() == Qt::Key_Backspace && !(modifiers & Qt::ControlModifier)) {
     if (hasSelection()) {
@@ -507,23 +482,18 @@ bool TextBox::HandleEditingKey(QKeyEvent& event) {
     } else if (caret_ > 0) {
       // One code point back, so a wrong combining mark can be taken off
       // alone, as in Qt's boxes.
-      qsizetype from = caret_ - 1;
-      if (from > 0 && store_.Text()[from].isLowSurrogate() &&
-          store_.Text()[from - 1].isHighSurrogate()) {
-        --from;
-      }
-      Replace(from, caret_, QString(), false);
+      Replace(PreviousCodePoint(store_, caret_), caret_, QString(), false);
     }
   } else if (event.matches(QKeySequence::Delete)) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(caret_, NextCharacter(caret_), QString(), false);
+      Replace(caret_, NextCharacter(store_, caret_), QString(), false);
     }
   } else if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    InsertTyped(QStringLiteral("\n"));
-    typingMerges_ = false;
+    // A new line is a step of its own.
+    Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QStringLiteral("\n"), false);
   } else {
     return false;
   }
@@ -566,22 +536,45 @@ bool TextBox::event(QEvent* event) {
 // ---- mouse ------------------------------------------------------------------------
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
-  const qsizetype position = PositionAt(event->position().toPoint());
+  const QPoint point = event->position().toPoint();
+  // A click ends a composition: the input method commits what it has, so
+  // nothing it holds is lost and it never works on stale positions.
+  if (!preedit_.isEmpty()) {
+    QGuiApplication::inputMethod()->commit();
+    if (!preedit_.isEmpty()) {
+      preedit_.clear();
+      preeditLayout_.reset();
+    }
+  }
+  const qsizetype position = PositionAt(point);
+  lastMousePoint_ = pressPoint_ = point;
   if (event->button() == Qt::LeftButton) {
-    selectingWithMouse_ = true;
-    MoveCaret(position,
-              event->modifiers() & Qt::ShiftModifier ? Move::kKeepAnchor : Move::kMoveAnchor);
     goalX_ = -1;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const qsizetype from = std::min(caret_, anchor_);
+    const qsizetype to = std::max(caret_, anchor_);
+    if (tripleClick_.isActive() &&
+        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+      // A third click selects the paragraph with its line break.
+      tripleClick_.stop();
+      const qsizetype paragraph = store_.ParagraphAt(position);
+      const qsizetype end = store_.ParagraphEnd(paragraph);
+      SetSelection(store_.ParagraphStart(paragraph), std::min(store_.Size(), end + 1));
+      mouseMode_ = MouseMode::kNone;
+      OfferSelectionToX11();
+    } else if (!shift && hasSelection() && position >= from && position < to) {
+      mouseMode_ = MouseMode::kMightDrag;  // the selection may be dragged away
+    } else {
+      mouseMode_ = MouseMode::kCharacters;
+      MoveCaret(position, shift ? Move::kKeepAnchor : Move::kMoveAnchor);
+    }
     event->accept();
   } else if (event->button() == Qt::MiddleButton) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) {
       const QString text = clipboard->text(QClipboard::Selection);
       MoveCaret(position, Move::kMoveAnchor);
-      if (!text.isEmpty()) {
-        InsertTyped(text);
-        typingMerges_ = false;
-      }
+      if (!text.isEmpty()) Replace(caret_, caret_, text, false);
     }
     event->accept();
   } else {
@@ -589,27 +582,66 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+// Extends the selection to the point: by characters, or after a double
+// click by whole words, keeping the first word selected.
+void TextBox::ExtendSelectionTo(QPoint point) {
+  const QRect area = TextArea();
+  point.setY(
+      std::clamp(point.y(), area.top(), area.top() + (VisibleLineCount() - 1) * lineHeight_));
+  const qsizetype position = PositionAt(point);
+  if (mouseMode_ != MouseMode::kWords) {
+    MoveCaret(position, Move::kKeepAnchor);
+    return;
+  }
+  const auto [wordStart, wordEnd] = pressedWord_;
+  if (position < wordStart) {
+    SetSelection(wordEnd, WordAt(store_, position).first);
+  } else if (position > wordEnd) {
+    SetSelection(wordStart, WordAt(store_, position).second);
+  } else {
+    SetSelection(wordStart, wordEnd);
+  }
+}
+
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
-  if (!selectingWithMouse_ || !(event->buttons() & Qt::LeftButton)) {
+  const QPoint point = event->position().toPoint();
+  lastMousePoint_ = point;
+  if (!(event->buttons() & Qt::LeftButton) || mouseMode_ == MouseMode::kNone) {
     QFrame::mouseMoveEvent(event);
     return;
   }
-  QPoint at = event->position().toPoint();
+  if (mouseMode_ == MouseMode::kMightDrag) {
+    if ((point - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+      mouseMode_ = MouseMode::kNone;
+      StartDrag();
+    }
+    return;
+  }
   const QRect area = TextArea();
-  if (at.y() < area.top()) ScrollLines(-1);
-  if (at.y() > area.bottom()) ScrollLines(1);
-  at.setY(std::clamp(at.y(), area.top(), area.top() + (VisibleLineCount() - 1) * lineHeight_));
-  MoveCaret(PositionAt(at), Move::kKeepAnchor);
+  const bool outside = point.y() < area.top() || point.y() > area.bottom();
+  if (outside && !autoScroll_.isActive()) {
+    ScrollLines(point.y() < area.top() ? -1 : 1);
+    autoScroll_.start(kAutoScrollMs, this);
+  } else if (!outside) {
+    autoScroll_.stop();
+  }
+  ExtendSelectionTo(point);
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && selectingWithMouse_) {
-    selectingWithMouse_ = false;
-    OfferSelectionToX11();
-    event->accept();
+  if (event->button() != Qt::LeftButton || mouseMode_ == MouseMode::kNone) {
+    mouseMode_ = MouseMode::kNone;
+    QFrame::mouseReleaseEvent(event);
     return;
   }
-  QFrame::mouseReleaseEvent(event);
+  autoScroll_.stop();
+  if (mouseMode_ == MouseMode::kMightDrag) {
+    // A click inside the selection that never became a drag.
+    MoveCaret(PositionAt(event->position().toPoint()), Move::kMoveAnchor);
+  }
+  mouseMode_ = MouseMode::kNone;
+  OfferSelectionToX11();
+  event->accept();
 }
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -617,15 +649,117 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QFrame::mouseDoubleClickEvent(event);
     return;
   }
-  SelectWordAt(PositionAt(event->position().toPoint()));
+  const QPoint point = event->position().toPoint();
+  SelectWordAt(PositionAt(point));
+  pressedWord_ = {std::min(caret_, anchor_), std::max(caret_, anchor_)};
+  mouseMode_ = MouseMode::kWords;
+  doubleClickPoint_ = point;
+  tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
   OfferSelectionToX11();
   event->accept();
 }
 
 void TextBox::wheelEvent(QWheelEvent* event) {
-  const int lines = -event->angleDelta().y() * QApplication::wheelScrollLines() / 120;
+  // A touchpad sends many small turns: they add up, the rest kept for the
+  // next one, so eight eighths of a notch scroll as one notch does. The
+  // sums are in floating point, so no delta can overflow.
+  const double turn = -static_cast<double>(event->angleDelta().y()) / 120.0;
+  if ((turn > 0 && wheelRemainder_ < 0) || (turn < 0 && wheelRemainder_ > 0)) {
+    wheelRemainder_ = 0;  // a change of direction starts afresh
+  }
+  wheelRemainder_ += turn * QApplication::wheelScrollLines();
+  const double whole = std::trunc(wheelRemainder_);
+  wheelRemainder_ -= whole;
+  const double limit = 1e6;  // far more lines than a page; keeps the cast safe
+  const int lines = static_cast<int>(std::clamp(whole, -limit, limit));
   if (lines != 0) ScrollLines(lines);
   event->accept();
+}
+
+// ---- drag and drop ----------------------------------------------------------------
+
+void TextBox::StartDrag() {
+  const qsizetype from = std::min(caret_, anchor_);
+  const qsizetype to = std::max(caret_, anchor_);
+  auto* data = new QMimeData;
+  data->setText(SelectedText());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  // Moved out to another program or box: the text leaves this one. A move
+  // inside the box was done by the drop itself.
+  if (action == Qt::MoveAction && drag->target() != this && from == std::min(caret_, anchor_) &&
+      to == std::max(caret_, anchor_)) {
+    DeleteSelection();
+  }
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  dropCaret_ = -1;
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  const qsizetype position = PositionAt(event->position().toPoint());
+  if (position != dropCaret_) {
+    dropCaret_ = position;
+    EnsureVisible(position);
+    update();
+  }
+  event->acceptProposedAction();
+}
+
+void TextBox::dragLeaveEvent(QDragLeaveEvent* event) {
+  dropCaret_ = -1;
+  update();
+  QFrame::dragLeaveEvent(event);
+}
+
+void TextBox::dropEvent(QDropEvent* event) {
+  dropCaret_ = -1;
+  const QString text = event->mimeData()->text();
+  if (text.isEmpty()) {
+    event->ignore();
+    update();
+    return;
+  }
+  qsizetype position = PositionAt(event->position().toPoint());
+  const qsizetype from = std::min(caret_, anchor_);
+  const qsizetype to = std::max(caret_, anchor_);
+  const bool fromHere = event->source() == this;
+  Qt::DropAction action = event->proposedAction();
+  if (fromHere && (event->modifiers() & Qt::ControlModifier)) action = Qt::CopyAction;
+  if (fromHere && hasSelection() && position >= from && position <= to) {
+    // Dropped onto itself: nothing moves.
+    SetSelection(to, to);
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    return;
+  }
+  if (fromHere && action == Qt::MoveAction && hasSelection()) {
+    // A move within the box: out of the old place and in at the new one, as
+    // one undo step.
+    const bool after = position > to;
+    Replace(from, to, QString(), false);
+    if (after) position -= to - from;
+    SetSelection(position, position);
+    Replace(position, position, text, false);
+    undo_.back().joinsPrevious = true;
+  } else {
+    SetSelection(position, position);
+    Replace(position, position, text, false);
+  }
+  event->setDropAction(action);
+  event->accept();
+  setFocus(Qt::MouseFocusReason);
 }
 
 // ---- context menu -----------------------------------------------------------------
@@ -666,25 +800,34 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 // ---- input methods ----------------------------------------------------------------
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  // Positions in the event are relative to the surrogate text handed out
+  // before it, so its start is taken before anything changes.
+  const qsizetype frame = SurroundingStart();
   const QString commit = event->commitString();
-  if (!commit.isEmpty() || event->replacementLength() > 0) {
-    qsizetype start = std::min(caret_, anchor_);
-    qsizetype end = std::max(caret_, anchor_);
-    if (!hasSelection() && event->replacementLength() > 0) {
-      start = std::clamp<qsizetype>(caret_ + event->replacementStart(), 0, store_.Size());
-      end = std::clamp<qsizetype>(start + event->replacementLength(), start, store_.Size());
-    }
-    Replace(start, end, commit, true);
-  }
   const QString preedit = event->preeditString();
-  if (preedit != preedit_) ForgetLayouts();
+  const bool input = !commit.isEmpty() || preedit != preedit_ || event->replacementLength() > 0;
+  bool removedSelection = false;
+  if (input && hasSelection()) {
+    DeleteSelection();
+    removedSelection = true;
+  }
+  if (!commit.isEmpty() || event->replacementLength() > 0) {
+    // A commit is a step of its own (with the selection it replaced); its
+    // replacement range counts from the caret, also when it is empty.
+    const qsizetype start = caret_ + event->replacementStart();
+    const qsizetype end = start + std::max(0, event->replacementLength());
+    const std::size_t before = undo_.size();
+    Replace(start, end, commit, false);
+    if (removedSelection && undo_.size() > before) undo_.back().joinsPrevious = true;
+  }
+  if (preedit != preedit_) preeditLayout_.reset();
   preedit_ = preedit;
   preeditCursor_ = static_cast<int>(preedit_.size());
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
     if (attribute.type == QInputMethodEvent::Cursor) {
       preeditCursor_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
-    } else if (attribute.type == QInputMethodEvent::Selection && preedit_.isEmpty()) {
-      SetSelection(attribute.start, attribute.start + attribute.length);
+    } else if (attribute.type == QInputMethodEvent::Selection) {
+      SetSelection(frame + attribute.start, frame + attribute.start + attribute.length);
     }
   }
   RestartBlinking();
@@ -693,14 +836,19 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
+// The surrounding text is the caret's paragraph, or a stretch of it around
+// the caret when the paragraph is long.
+constexpr qsizetype kSurroundingReach = 1024;
+
+qsizetype TextBox::SurroundingStart() const {
+  const qsizetype start = store_.ParagraphStart(store_.ParagraphAt(caret_));
+  return CodePointStart(store_, std::max(start, caret_ - kSurroundingReach));
+}
+
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
-  // The surrounding text is the caret's paragraph, or a stretch of it
-  // around the caret when the paragraph is long.
-  constexpr qsizetype kAround = 1024;
-  const qsizetype paragraph = store_.ParagraphAt(caret_);
-  const qsizetype paragraphStart = store_.ParagraphStart(paragraph);
-  const qsizetype from = std::max(paragraphStart, caret_ - kAround);
-  const qsizetype to = std::min(store_.ParagraphEnd(paragraph), caret_ + kAround);
+  const qsizetype from = SurroundingStart();
+  const qsizetype to = CodePointStart(
+      store_, std::min(store_.ParagraphEnd(store_.ParagraphAt(caret_)), caret_ + kSurroundingReach));
   const auto relative = [from, to](qsizetype position) {
     return static_cast<int>(std::clamp(position, from, to) - from);
   };

@@ -247,8 +247,9 @@ class TextBoxTest : public QObject {
     }
   }
 
-  // End on a wrapped line stops at that line, and the next line starts
-  // where it ended; Page Down moves the view a page.
+  // End on a line that wrapped inside a word goes to the line's end, which
+  // is where the next line starts, as in Qt's boxes; Page Down moves the
+  // view a page.
   void wrappedLinesAndPages() {
     const auto box = ShownBox(QTextOption::WrapAnywhere, {200, 100});
     const QString text(5000, u'Q');
@@ -256,7 +257,7 @@ class TextBoxTest : public QObject {
     const std::vector<qsizetype> starts = box->LineStarts(0);
     QVERIFY(starts.size() > 20);
     QTest::keyClick(box.get(), Qt::Key_End);
-    QCOMPARE(box->CaretPosition(), starts[1] - 1);
+    QCOMPARE(box->CaretPosition(), starts[1]);
     QTest::keyClick(box.get(), Qt::Key_Right);
     QTest::keyClick(box.get(), Qt::Key_Home);
     QCOMPARE(box->CaretPosition(), starts[1]);
