@@ -279,14 +279,25 @@ class DifferentialRun {
     qsizetype start = random_.bounded(static_cast<int>(pair_.box.TextSize() + 1));
     while (!ui_test::IsGraphemeBoundary(pair_.box.toPlainText(), start)) --start;
     pair_.SetSelection(start, start);
+    texts_.push_back(pair_.box.toPlainText());
     for (int step = 1; step <= steps_; ++step) {
       Action action = Choose();
       const QString parted = Perform(action);
       done_.push_back(action);
-      if (!parted.isEmpty()) return Report(step, parted);
+      if (!parted.isEmpty()) {
+        if (UndoStepsDiffer(action)) {
+          endedAtUndo_ = step;
+          return {};
+        }
+        return Report(step, parted);
+      }
+      texts_.push_back(pair_.box.toPlainText());
     }
     return {};
   }
+
+  // The step at which the run ended on an undo that parts by design, or 0.
+  int EndedAtUndo() const { return endedAtUndo_; }
 
  private:
   QString Report(int step, const QString& parted) const {
@@ -298,6 +309,37 @@ class DifferentialRun {
       report += QStringLiteral("  %1. %2\n").arg(i + 1).arg(done_[i].Describe());
     }
     return report;
+  }
+
+  // A paste, an Enter and an input method's commit are undo steps of their
+  // own in the box, where Qt's box may join them to the typing around them.
+  // An undo or redo that takes both back to texts they showed before, with
+  // such a step between those texts, differs by design; the undo stacks
+  // part there, so the run ends.
+  bool UndoStepsDiffer(const Action& action) const {
+    const bool undoing = action.kind == Kind::kKey && (action.modifiers & kCtrl) &&
+                         (action.key == Qt::Key_Z || action.key == Qt::Key_Y);
+    if (!undoing) return false;
+    const QString boxText = pair_.box.toPlainText();
+    const QString editText = ui_test::EditText(pair_.edit);
+    const auto boxAt = std::find(texts_.rbegin(), texts_.rend(), boxText);
+    const auto editAt = std::find(texts_.rbegin(), texts_.rend(), editText);
+    if (boxAt == texts_.rend() || editAt == texts_.rend()) return false;
+    // texts_[k] is the text after the k-th action, done_[k - 1]; the actions
+    // from texts_[a] to texts_[b] are done_[a .. b - 1].
+    const auto boxIndex = (texts_.rend() - boxAt) - 1;
+    const auto editIndex = (texts_.rend() - editAt) - 1;
+    const auto first = static_cast<std::size_t>(std::min(boxIndex, editIndex));
+    const auto last = static_cast<std::size_t>(std::max(boxIndex, editIndex));
+    for (std::size_t i = first; i < last && i < done_.size(); ++i) {
+      const Action& between = done_[i];
+      if (between.kind == Kind::kPasteText || between.kind == Kind::kInputMethod) return true;
+      if (between.kind == Kind::kKey && ((between.key == Qt::Key_V && between.modifiers == kCtrl) ||
+                                         between.key == Qt::Key_Return)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   quint32 Below(qsizetype n) {
@@ -578,6 +620,8 @@ class DifferentialRun {
   int steps_;
   QString initial_;
   std::vector<Action> done_;
+  std::vector<QString> texts_;  // after each step, from the start
+  int endedAtUndo_ = 0;
   Mouse mouse_;
 };
 
@@ -645,6 +689,10 @@ class TextBoxDifferentialTest : public QObject {
     for (quint32 seed = first; seed < first + static_cast<quint32>(count); ++seed) {
       DifferentialRun run(pair, seed, steps);
       const QString report = run.Run();
+      if (run.EndedAtUndo() > 0) {
+        qInfo("seed %u: ended at step %d, an undo that the box's own steps make differ", seed,
+              run.EndedAtUndo());
+      }
       if (!report.isEmpty()) {
         parted << QStringLiteral("seed %1").arg(seed);
         qWarning().noquote() << report;
