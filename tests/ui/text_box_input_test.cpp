@@ -147,6 +147,17 @@ class TextBoxInputTest : public QObject {
     QCOMPARE(pair.box.toPlainText(), text);
   }
 
+  // Both of the window's boxes take text dropped on them.
+  void windowBoxesTakeDrops() {
+    const auto window = ui_test::ShowWindow();
+    for (ui::TextBox* box : {window->编辑框1, window->编辑框2}) {
+      box->setPlainText(QStringLiteral("dropped here"));
+      QVERIFY2(box->acceptDrops(), qPrintable(box->objectName() + " refuses every drop"));
+      DropText(*box, BoxPoint(*box, 8), QStringLiteral("in "), Qt::CopyAction);
+      QCOMPARE(box->toPlainText(), QStringLiteral("dropped in here"));
+    }
+  }
+
   // Something that is not text is refused, and nothing changes.
   void dropOfNoTextIsRefused() {
     const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
