@@ -29,11 +29,11 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <memory>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "ui/line_wrapper.h"
+#include "ui/line_cache.h"
 #include "ui/text_store.h"
 
 namespace ui {
@@ -50,7 +50,7 @@ class TextBox : public QFrame {
   // Replaces the whole text; the caret goes to the start and undo forgets.
   void setPlainText(QString text);
   void clear() { setPlainText(QString()); }
-  QTextOption::WrapMode wordWrapMode() const { return wrapper_->Mode(); }
+  QTextOption::WrapMode wordWrapMode() const { return lines_.Mode(); }
   qsizetype TextSize() const { return store_.Size(); }
   const TextStore& Store() const { return store_; }
   QString TextRange(qsizetype start, qsizetype end) const;
@@ -74,8 +74,8 @@ class TextBox : public QFrame {
   bool IsRedoAvailable() const { return !redo_.empty(); }
 
   // The width that lines wrap at, and the font they are measured in.
-  qreal LineWidth() const { return wrapper_->Width(); }
-  const QFont& TextFont() const { return wrapper_->Font(); }
+  qreal LineWidth() const { return lines_.Width(); }
+  const QFont& TextFont() const { return lines_.Font(); }
   // The starts of the lines that a paragraph shows, from its start.
   std::vector<qsizetype> LineStarts(qsizetype paragraph);
   // The text position at the top left of the view.
@@ -120,23 +120,6 @@ class TextBox : public QFrame {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // One line as shown: a paragraph, the line's number in it, and its start
-  // and end as offsets in the paragraph.
-  struct Line {
-    qsizetype paragraph = 0;
-    qsizetype index = 0;
-    qsizetype start = 0;
-    qsizetype end = 0;
-  };
-  struct ParagraphLines {
-    std::vector<qsizetype> starts{0};
-    bool complete = false;
-    // The starts an edit may not have moved, moved by its length: once a
-    // start found anew meets one of them past the edit, the rest hold.
-    std::vector<qsizetype> before;
-    bool beforeComplete = false;
-    qsizetype beforeFrom = 0;  // where meeting starts to count
-  };
   struct Edit {
     qsizetype position;
     QString removed;
@@ -155,14 +138,7 @@ class TextBox : public QFrame {
   enum class Move { kKeepAnchor, kMoveAnchor };
 
   // Lines.
-  ParagraphLines& LinesOf(qsizetype paragraph, qsizetype until);
   Line LineOf(qsizetype position);
-  Line LineInParagraph(qsizetype paragraph, qsizetype offset);
-  Line LineAtIndex(qsizetype paragraph, qsizetype index);
-  bool NextLine(Line& line);
-  bool PreviousLine(Line& line);
-  bool IsLastOfParagraph(const Line& line) const;
-  qsizetype AbsoluteStart(const Line& line) const;
   Line TopLine();
   int VisibleLineCount() const;
   QRect TextArea() const;
@@ -173,14 +149,12 @@ class TextBox : public QFrame {
   qsizetype PositionInLine(const Line& line, qreal x);
   void ResetLayout();
   void ForgetLayouts();
-  void UpdateWidth();
+  bool UpdateWidth();
   void SyncWidth();
 
   // Editing.
   void Replace(qsizetype start, qsizetype end, const QString& text, bool typing);
   void Apply(const Edit& edit, bool reverse);
-  void ForgetLinesAfterEdit(qsizetype position, qsizetype removed, qsizetype inserted,
-                            qsizetype removedBreaks, qsizetype addedBreaks);
   void MoveCaret(qsizetype position, Move move);
   void CaretMoved();
   void InsertTyped(const QString& text);
@@ -200,8 +174,7 @@ class TextBox : public QFrame {
   void AnnounceTextChange(qsizetype position, const QString& removed, const QString& inserted);
 
   TextStore store_;
-  std::unique_ptr<LineWrapper> wrapper_;
-  std::unordered_map<qsizetype, ParagraphLines> lines_;
+  LineCache lines_;
   std::vector<std::unique_ptr<CachedLayout>> layouts_;
 
   qsizetype topParagraph_ = 0;

@@ -23,12 +23,6 @@
 namespace ui {
 namespace {
 
-// Old and new lines must meet this far past an edit, beyond the reach of
-// the break rules' context, before the old ones are taken as they are.
-constexpr qsizetype kMeetingDistance = 64;
-// Past this many paragraphs with remembered lines, the short ones go.
-constexpr std::size_t kParagraphsKept = 4096;
-
 bool IsRedo(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   return key.matches(QKeySequence::Redo) ||
@@ -72,7 +66,7 @@ void TextBox::setPlainText(QString text) {
   preeditLayout_.reset();
   const QString before = QAccessible::isActive() ? store_.Text() : QString();
   store_.SetText(std::move(text));
-  lines_.clear();
+  lines_.Clear();
   ForgetLayouts();
   undo_.clear();
   redo_.clear();
@@ -147,7 +141,7 @@ void TextBox::Apply(const Edit& edit, bool reverse) {
   store_.Insert(edit.position, in);
   const qsizetype removedBreaks = out.count(u'\n');
   const qsizetype addedBreaks = in.count(u'\n');
-  ForgetLinesAfterEdit(edit.position, out.size(), in.size(), removedBreaks, addedBreaks);
+  lines_.ForgetAfterEdit(edit.position, out.size(), in.size(), removedBreaks, addedBreaks);
   ForgetLayouts();
   // The top line stays where it was, or on the line its text moved to.
   const qsizetype edited = store_.ParagraphAt(edit.position);
@@ -158,7 +152,7 @@ void TextBox::Apply(const Edit& edit, bool reverse) {
     topStart_ = edit.position - store_.ParagraphStart(edited);
   }
   const qsizetype size = store_.Paragraph(topParagraph_).size();
-  topStart_ = LineInParagraph(topParagraph_, std::min(topStart_, size)).start;
+  topStart_ = lines_.LineInParagraph(topParagraph_, std::min(topStart_, size)).start;
 
   AnnounceTextChange(edit.position, out, in);
   wrapAhead_.start(0, this);
@@ -171,42 +165,6 @@ void TextBox::Apply(const Edit& edit, bool reverse) {
   emit textChanged();
   goalX_ = -1;
   CaretMoved();
-}
-
-void TextBox::ForgetLinesAfterEdit(qsizetype position, qsizetype removed, qsizetype inserted,
-                                   qsizetype removedBreaks, qsizetype addedBreaks) {
-  const qsizetype paragraph = store_.ParagraphAt(position);
-  const qsizetype offset = position - store_.ParagraphStart(paragraph);
-  const qsizetype shift = addedBreaks - removedBreaks;
-  const bool prune = lines_.size() > kParagraphsKept;
-  std::unordered_map<qsizetype, ParagraphLines> kept;
-  for (auto& [index, lines] : lines_) {
-    if (prune && lines.starts.size() < 64 && index != paragraph) continue;
-    if (index < paragraph) {
-      kept.emplace(index, std::move(lines));
-    } else if (index == paragraph) {
-      // Lines before the edited one keep their starts, less one: in word
-      // wrap a shortened word may move up to the line before.
-      std::vector<qsizetype>& starts = lines.starts;
-      const auto edited = std::lower_bound(starts.begin(), starts.end(), offset);
-      const qsizetype keep = std::max<qsizetype>(1, (edited - starts.begin()) - 1);
-      lines.before.clear();
-      if (shift == 0 && removedBreaks == 0) {
-        // The old starts past the edit, where the same text now stands.
-        const qsizetype delta = inserted - removed;
-        const auto past = std::upper_bound(edited, starts.end(), offset + removed);
-        for (auto it = past; it != starts.end(); ++it) lines.before.push_back(*it + delta);
-        lines.beforeComplete = lines.complete;
-        lines.beforeFrom = offset + inserted + kMeetingDistance;
-      }
-      starts.resize(static_cast<std::size_t>(keep));
-      lines.complete = false;
-      kept.emplace(index, std::move(lines));
-    } else if (index > paragraph + removedBreaks) {
-      kept.emplace(index + shift, std::move(lines));
-    }
-  }
-  lines_ = std::move(kept);
 }
 
 void TextBox::MoveCaret(qsizetype position, Move move) {
@@ -331,7 +289,7 @@ qsizetype TextBox::VerticalTarget(int lines) {
   if (goalX_ < 0) goalX_ = XOf(line, caret_);
   int moved = 0;
   for (; moved < std::abs(lines); ++moved) {
-    if (!(lines > 0 ? NextLine(line) : PreviousLine(line))) break;
+    if (!(lines > 0 ? lines_.NextLine(line) : lines_.PreviousLine(line))) break;
   }
   if (moved == 0) return lines > 0 ? store_.Size() : 0;
   return PositionInLine(line, goalX_);
@@ -396,8 +354,8 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
           !select && hasSelection() ? std::max(caret_, anchor_) : NextCharacter(store_, caret_);
       break;
     case kCharBack:
-      target = !select && hasSelection() ? std::min(caret_, anchor_)
-                                         : PreviousCharacter(store_, caret_);
+      target =
+          !select && hasSelection() ? std::min(caret_, anchor_) : PreviousCharacter(store_, caret_);
       break;
     case kWord:
       target = NextWord(store_, caret_);
@@ -420,12 +378,12 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       int row = 0;
       for (Line line = top; row < rows; ++row) {
         if (line.paragraph == caretLine.paragraph && line.start == caretLine.start) break;
-        if (!NextLine(line)) row = rows - 1;
+        if (!lines_.NextLine(line)) row = rows - 1;
       }
       if (row >= rows) row = 0;
       target = VerticalTarget(down ? rows : -rows);
       Line newTop = LineOf(target);
-      for (int i = 0; i < row && PreviousLine(newTop); ++i) {
+      for (int i = 0; i < row && lines_.PreviousLine(newTop); ++i) {
       }
       topParagraph_ = newTop.paragraph;
       topStart_ = newTop.start;
@@ -848,7 +806,8 @@ qsizetype TextBox::SurroundingStart() const {
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
   const qsizetype from = SurroundingStart();
   const qsizetype to = CodePointStart(
-      store_, std::min(store_.ParagraphEnd(store_.ParagraphAt(caret_)), caret_ + kSurroundingReach));
+      store_,
+      std::min(store_.ParagraphEnd(store_.ParagraphAt(caret_)), caret_ + kSurroundingReach));
   const auto relative = [from, to](qsizetype position) {
     return static_cast<int>(std::clamp(position, from, to) - from);
   };
