@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "ui/line_cache.h"
+#include "ui/text_document.h"
 #include "ui/text_store.h"
 
 namespace ui {
@@ -70,8 +71,8 @@ class TextBox : public QFrame {
   void paste();
   void undo();
   void redo();
-  bool IsUndoAvailable() const { return !undo_.empty(); }
-  bool IsRedoAvailable() const { return !redo_.empty(); }
+  bool IsUndoAvailable() const { return document_.IsUndoAvailable(); }
+  bool IsRedoAvailable() const { return document_.IsRedoAvailable(); }
 
   // The width that lines wrap at, and the font they are measured in.
   qreal LineWidth() const { return lines_.Width(); }
@@ -120,16 +121,7 @@ class TextBox : public QFrame {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  struct Edit {
-    qsizetype position;
-    QString removed;
-    QString inserted;
-    qsizetype caretBefore;
-    qsizetype anchorBefore;
-    // Undone and redone together with the edit before it (a move by drag
-    // and drop is a removal and an insertion).
-    bool joinsPrevious = false;
-  };
+  using Step = TextDocument::Step;
   struct CachedLayout {
     qsizetype start;
     qsizetype length;
@@ -153,8 +145,12 @@ class TextBox : public QFrame {
   void SyncWidth();
 
   // Editing.
-  void Replace(qsizetype start, qsizetype end, const QString& text, bool typing);
-  void Apply(const Edit& edit, bool reverse);
+  // Replaces a range as one step of the given kind, the caret after it;
+  // returns whether the text changed.
+  bool Replace(qsizetype start, qsizetype end, const QString& text, Step step);
+  void AfterChange(const TextDocument::Change& change);
+  void ShowCaretAfterChange();
+  void Replay(const TextDocument::Replay& replay);
   void MoveCaret(qsizetype position, Move move);
   void CaretMoved();
   void InsertTyped(const QString& text);
@@ -173,7 +169,8 @@ class TextBox : public QFrame {
   void RestartBlinking();
   void AnnounceTextChange(qsizetype position, const QString& removed, const QString& inserted);
 
-  TextStore store_;
+  TextDocument document_;
+  const TextStore& store_ = document_.Store();
   LineCache lines_;
   std::vector<std::unique_ptr<CachedLayout>> layouts_;
 
@@ -193,10 +190,6 @@ class TextBox : public QFrame {
   // The line with the input method's preedit, kept apart so that it never
   // pushes the shown lines' layouts out of their cache.
   std::unique_ptr<CachedLayout> preeditLayout_;
-
-  std::vector<Edit> undo_;
-  std::vector<Edit> redo_;
-  bool typingMerges_ = false;
 
   QBasicTimer blink_;
   // While the program is idle, the last paragraph's lines are found ahead,
