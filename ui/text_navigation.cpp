@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <string_view>
 
 #include "ui/text_store.h"
 
@@ -117,22 +118,8 @@ bool IsBoundaryIn(QStringView paragraph, qsizetype offset) {
 }
 
 bool IsWordSeparator(QChar c) {
-  switch (c.unicode()) {
-    case u'.':
-    case u',':
-    case u'?':
-    case u'!':
-    case u'@':
-    case u'#':
-    case u'$':  // clang-format off
-    case u':': case u';': case u'-': case u'<': case u'>': case u'[': case u']':
-    case u'(': case u')': case u'{': case u'}': case u'=': case u'/': case u'+':
-    case u'%': case u'&': case u'^': case u'*': case u'\'': case u'"': case u'`':
-    case u'~': case u'|': case u'\\':  // clang-format on
-      return true;
-    default:
-      return false;
-  }
+  static constexpr std::u16string_view kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+  return kSeparators.find(c.unicode()) != std::u16string_view::npos;
 }
 
 bool IsWhiteSpace(QStringView text, qsizetype i) {
