@@ -29,11 +29,12 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <memory>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "ui/line_wrapper.h"
+#include "ui/line_cache.h"
+#include "ui/text_document.h"
 #include "ui/text_store.h"
 
 namespace ui {
@@ -50,7 +51,7 @@ class TextBox : public QFrame {
   // Replaces the whole text; the caret goes to the start and undo forgets.
   void setPlainText(QString text);
   void clear() { setPlainText(QString()); }
-  QTextOption::WrapMode wordWrapMode() const { return wrapper_->Mode(); }
+  QTextOption::WrapMode wordWrapMode() const { return lines_.Mode(); }
   qsizetype TextSize() const { return store_.Size(); }
   const TextStore& Store() const { return store_; }
   QString TextRange(qsizetype start, qsizetype end) const;
@@ -70,12 +71,12 @@ class TextBox : public QFrame {
   void paste();
   void undo();
   void redo();
-  bool IsUndoAvailable() const { return !undo_.empty(); }
-  bool IsRedoAvailable() const { return !redo_.empty(); }
+  bool IsUndoAvailable() const { return document_.IsUndoAvailable(); }
+  bool IsRedoAvailable() const { return document_.IsRedoAvailable(); }
 
   // The width that lines wrap at, and the font they are measured in.
-  qreal LineWidth() const { return wrapper_->Width(); }
-  const QFont& TextFont() const { return wrapper_->Font(); }
+  qreal LineWidth() const { return lines_.Width(); }
+  const QFont& TextFont() const { return lines_.Font(); }
   // The starts of the lines that a paragraph shows, from its start.
   std::vector<qsizetype> LineStarts(qsizetype paragraph);
   // The text position at the top left of the view.
@@ -120,33 +121,7 @@ class TextBox : public QFrame {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // One line as shown: a paragraph, the line's number in it, and its start
-  // and end as offsets in the paragraph.
-  struct Line {
-    qsizetype paragraph = 0;
-    qsizetype index = 0;
-    qsizetype start = 0;
-    qsizetype end = 0;
-  };
-  struct ParagraphLines {
-    std::vector<qsizetype> starts{0};
-    bool complete = false;
-    // The starts an edit may not have moved, moved by its length: once a
-    // start found anew meets one of them past the edit, the rest hold.
-    std::vector<qsizetype> before;
-    bool beforeComplete = false;
-    qsizetype beforeFrom = 0;  // where meeting starts to count
-  };
-  struct Edit {
-    qsizetype position;
-    QString removed;
-    QString inserted;
-    qsizetype caretBefore;
-    qsizetype anchorBefore;
-    // Undone and redone together with the edit before it (a move by drag
-    // and drop is a removal and an insertion).
-    bool joinsPrevious = false;
-  };
+  using Step = TextDocument::Step;
   struct CachedLayout {
     qsizetype start;
     qsizetype length;
@@ -155,14 +130,7 @@ class TextBox : public QFrame {
   enum class Move { kKeepAnchor, kMoveAnchor };
 
   // Lines.
-  ParagraphLines& LinesOf(qsizetype paragraph, qsizetype until);
   Line LineOf(qsizetype position);
-  Line LineInParagraph(qsizetype paragraph, qsizetype offset);
-  Line LineAtIndex(qsizetype paragraph, qsizetype index);
-  bool NextLine(Line& line);
-  bool PreviousLine(Line& line);
-  bool IsLastOfParagraph(const Line& line) const;
-  qsizetype AbsoluteStart(const Line& line) const;
   Line TopLine();
   int VisibleLineCount() const;
   QRect TextArea() const;
@@ -173,14 +141,16 @@ class TextBox : public QFrame {
   qsizetype PositionInLine(const Line& line, qreal x);
   void ResetLayout();
   void ForgetLayouts();
-  void UpdateWidth();
+  bool UpdateWidth();
   void SyncWidth();
 
   // Editing.
-  void Replace(qsizetype start, qsizetype end, const QString& text, bool typing);
-  void Apply(const Edit& edit, bool reverse);
-  void ForgetLinesAfterEdit(qsizetype position, qsizetype removed, qsizetype inserted,
-                            qsizetype removedBreaks, qsizetype addedBreaks);
+  // Replaces a range as one step of the given kind, the caret after it;
+  // returns whether the text changed.
+  bool Replace(qsizetype start, qsizetype end, const QString& text, Step step);
+  void AfterChange(const TextDocument::Change& change);
+  void ShowCaretAfterChange();
+  void Replay(const TextDocument::Replay& replay);
   void MoveCaret(qsizetype position, Move move);
   void CaretMoved();
   void InsertTyped(const QString& text);
@@ -199,9 +169,9 @@ class TextBox : public QFrame {
   void RestartBlinking();
   void AnnounceTextChange(qsizetype position, const QString& removed, const QString& inserted);
 
-  TextStore store_;
-  std::unique_ptr<LineWrapper> wrapper_;
-  std::unordered_map<qsizetype, ParagraphLines> lines_;
+  TextDocument document_;
+  const TextStore& store_ = document_.Store();
+  LineCache lines_;
   std::vector<std::unique_ptr<CachedLayout>> layouts_;
 
   qsizetype topParagraph_ = 0;
@@ -220,10 +190,6 @@ class TextBox : public QFrame {
   // The line with the input method's preedit, kept apart so that it never
   // pushes the shown lines' layouts out of their cache.
   std::unique_ptr<CachedLayout> preeditLayout_;
-
-  std::vector<Edit> undo_;
-  std::vector<Edit> redo_;
-  bool typingMerges_ = false;
 
   QBasicTimer blink_;
   // While the program is idle, the last paragraph's lines are found ahead,

@@ -23,12 +23,6 @@
 namespace ui {
 namespace {
 
-// Old and new lines must meet this far past an edit, beyond the reach of
-// the break rules' context, before the old ones are taken as they are.
-constexpr qsizetype kMeetingDistance = 64;
-// Past this many paragraphs with remembered lines, the short ones go.
-constexpr std::size_t kParagraphsKept = 4096;
-
 bool IsRedo(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
   return key.matches(QKeySequence::Redo) ||
@@ -71,12 +65,9 @@ void TextBox::setPlainText(QString text) {
   if (!preedit_.isEmpty() && hasFocus()) QGuiApplication::inputMethod()->reset();
   preeditLayout_.reset();
   const QString before = QAccessible::isActive() ? store_.Text() : QString();
-  store_.SetText(std::move(text));
-  lines_.clear();
+  document_.SetText(std::move(text));
+  lines_.Clear();
   ForgetLayouts();
-  undo_.clear();
-  redo_.clear();
-  typingMerges_ = false;
   preedit_.clear();
   caret_ = anchor_ = 0;
   topParagraph_ = 0;
@@ -106,7 +97,7 @@ void TextBox::SetSelection(qsizetype anchor, qsizetype caret) {
   // Positions from outside may fall anywhere: never inside a surrogate pair.
   anchor_ = CodePointStart(store_, anchor);
   caret_ = CodePointStart(store_, caret);
-  typingMerges_ = false;
+  document_.EndTyping();
   goalX_ = -1;
   CaretMoved();
 }
@@ -117,96 +108,49 @@ void TextBox::selectAll() {
 }
 
 void TextBox::ReplaceRange(qsizetype start, qsizetype end, const QString& text) {
-  Replace(start, end, text, false);
+  Replace(start, end, text, Step::kOwn);
 }
 
-void TextBox::Replace(qsizetype start, qsizetype end, const QString& text, bool typing) {
+bool TextBox::Replace(qsizetype start, qsizetype end, const QString& text, Step step) {
   start = CodePointStart(store_, start);
   end = std::max(start, CodePointStart(store_, end));
-  if (start == end && text.isEmpty()) return;
-  Edit edit{start, store_.Text().mid(start, end - start), TextStore::NormaliseLineBreaks(text),
-            caret_, anchor_};
-  // Characters typed one after another undo as one step, as in Qt's boxes.
-  const bool merges = typing && typingMerges_ && !undo_.empty() && edit.removed.isEmpty() &&
-                      undo_.back().position + undo_.back().inserted.size() == start;
-  Apply(edit, false);
-  if (merges) {
-    undo_.back().inserted += edit.inserted;
-  } else {
-    undo_.push_back(std::move(edit));
-  }
-  redo_.clear();
-  typingMerges_ = typing;
+  if (start == end && text.isEmpty()) return false;
+  const TextDocument::Change change = document_.Replace(start, end, text, step, anchor_, caret_);
+  AfterChange(change);
+  caret_ = anchor_ = change.position + change.inserted.size();
+  ShowCaretAfterChange();
+  return true;
 }
 
-void TextBox::Apply(const Edit& edit, bool reverse) {
-  const QString& out = reverse ? edit.inserted : edit.removed;
-  const QString& in = reverse ? edit.removed : edit.inserted;
+// Everything the view keeps that a change of the text may have moved: the
+// lines from the edit on, the laid-out lines, the top line.
+void TextBox::AfterChange(const TextDocument::Change& change) {
   const qsizetype oldTopParagraph = topParagraph_;
-  store_.Remove(edit.position, out.size());
-  store_.Insert(edit.position, in);
-  const qsizetype removedBreaks = out.count(u'\n');
-  const qsizetype addedBreaks = in.count(u'\n');
-  ForgetLinesAfterEdit(edit.position, out.size(), in.size(), removedBreaks, addedBreaks);
+  const qsizetype removedBreaks = change.removed.count(u'\n');
+  const qsizetype addedBreaks = change.inserted.count(u'\n');
+  lines_.ForgetAfterEdit(change.position, change.removed.size(), change.inserted.size(),
+                         removedBreaks, addedBreaks);
   ForgetLayouts();
   // The top line stays where it was, or on the line its text moved to.
-  const qsizetype edited = store_.ParagraphAt(edit.position);
+  const qsizetype edited = store_.ParagraphAt(change.position);
   if (oldTopParagraph > edited + removedBreaks) {
     topParagraph_ = oldTopParagraph + addedBreaks - removedBreaks;
   } else if (oldTopParagraph > edited) {
     topParagraph_ = edited;
-    topStart_ = edit.position - store_.ParagraphStart(edited);
+    topStart_ = change.position - store_.ParagraphStart(edited);
   }
   const qsizetype size = store_.Paragraph(topParagraph_).size();
-  topStart_ = LineInParagraph(topParagraph_, std::min(topStart_, size)).start;
-
-  AnnounceTextChange(edit.position, out, in);
+  topStart_ = lines_.LineInParagraph(topParagraph_, std::min(topStart_, size)).start;
+  AnnounceTextChange(change.position, change.removed, change.inserted);
   wrapAhead_.start(0, this);
-  if (reverse) {
-    anchor_ = std::clamp<qsizetype>(edit.anchorBefore, 0, store_.Size());
-    caret_ = std::clamp<qsizetype>(edit.caretBefore, 0, store_.Size());
-  } else {
-    caret_ = anchor_ = edit.position + in.size();
-  }
+}
+
+void TextBox::ShowCaretAfterChange() {
+  anchor_ = std::clamp<qsizetype>(anchor_, 0, store_.Size());
+  caret_ = std::clamp<qsizetype>(caret_, 0, store_.Size());
   emit textChanged();
   goalX_ = -1;
   CaretMoved();
-}
-
-void TextBox::ForgetLinesAfterEdit(qsizetype position, qsizetype removed, qsizetype inserted,
-                                   qsizetype removedBreaks, qsizetype addedBreaks) {
-  const qsizetype paragraph = store_.ParagraphAt(position);
-  const qsizetype offset = position - store_.ParagraphStart(paragraph);
-  const qsizetype shift = addedBreaks - removedBreaks;
-  const bool prune = lines_.size() > kParagraphsKept;
-  std::unordered_map<qsizetype, ParagraphLines> kept;
-  for (auto& [index, lines] : lines_) {
-    if (prune && lines.starts.size() < 64 && index != paragraph) continue;
-    if (index < paragraph) {
-      kept.emplace(index, std::move(lines));
-    } else if (index == paragraph) {
-      // Lines before the edited one keep their starts, less one: in word
-      // wrap a shortened word may move up to the line before.
-      std::vector<qsizetype>& starts = lines.starts;
-      const auto edited = std::lower_bound(starts.begin(), starts.end(), offset);
-      const qsizetype keep = std::max<qsizetype>(1, (edited - starts.begin()) - 1);
-      lines.before.clear();
-      if (shift == 0 && removedBreaks == 0) {
-        // The old starts past the edit, where the same text now stands.
-        const qsizetype delta = inserted - removed;
-        const auto past = std::upper_bound(edited, starts.end(), offset + removed);
-        for (auto it = past; it != starts.end(); ++it) lines.before.push_back(*it + delta);
-        lines.beforeComplete = lines.complete;
-        lines.beforeFrom = offset + inserted + kMeetingDistance;
-      }
-      starts.resize(static_cast<std::size_t>(keep));
-      lines.complete = false;
-      kept.emplace(index, std::move(lines));
-    } else if (index > paragraph + removedBreaks) {
-      kept.emplace(index + shift, std::move(lines));
-    }
-  }
-  lines_ = std::move(kept);
 }
 
 void TextBox::MoveCaret(qsizetype position, Move move) {
@@ -214,7 +158,7 @@ void TextBox::MoveCaret(qsizetype position, Move move) {
   const qsizetype oldAnchor = anchor_;
   caret_ = std::clamp<qsizetype>(position, 0, store_.Size());
   if (move == Move::kMoveAnchor) anchor_ = caret_;
-  typingMerges_ = false;
+  document_.EndTyping();
   if (caret_ != oldCaret || anchor_ != oldAnchor) CaretMoved();
 }
 
@@ -259,11 +203,11 @@ void TextBox::AnnounceTextChange(qsizetype position, const QString& removed,
 }
 
 void TextBox::InsertTyped(const QString& text) {
-  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, true);
+  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, Step::kTyping);
 }
 
 void TextBox::DeleteSelection() {
-  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QString(), false);
+  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QString(), Step::kOwn);
 }
 
 // ---- clipboard and undo ----------------------------------------------------------
@@ -283,7 +227,7 @@ void TextBox::paste() {
   if (text.isEmpty()) return;
   // A paste is a step of its own: it neither joins the typing before it nor
   // the typing after it.
-  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, false);
+  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, Step::kOwn);
 }
 
 void TextBox::OfferSelectionToX11() {
@@ -294,27 +238,19 @@ void TextBox::OfferSelectionToX11() {
 }
 
 void TextBox::undo() {
-  bool more = !undo_.empty();
-  while (more) {
-    Edit edit = std::move(undo_.back());
-    undo_.pop_back();
-    more = edit.joinsPrevious && !undo_.empty();
-    Apply(edit, true);
-    redo_.push_back(std::move(edit));
-  }
-  typingMerges_ = false;
+  Replay(document_.Undo());
 }
 
 void TextBox::redo() {
-  bool more = !redo_.empty();
-  while (more) {
-    Edit edit = std::move(redo_.back());
-    redo_.pop_back();
-    more = !redo_.empty() && redo_.back().joinsPrevious;
-    Apply(edit, false);
-    undo_.push_back(std::move(edit));
-  }
-  typingMerges_ = false;
+  Replay(document_.Redo());
+}
+
+void TextBox::Replay(const TextDocument::Replay& replay) {
+  if (replay.changes.empty()) return;
+  for (const TextDocument::Change& change : replay.changes) AfterChange(change);
+  anchor_ = replay.anchor;
+  caret_ = replay.caret;
+  ShowCaretAfterChange();
 }
 
 // ---- boundaries -------------------------------------------------------------------
@@ -331,7 +267,7 @@ qsizetype TextBox::VerticalTarget(int lines) {
   if (goalX_ < 0) goalX_ = XOf(line, caret_);
   int moved = 0;
   for (; moved < std::abs(lines); ++moved) {
-    if (!(lines > 0 ? NextLine(line) : PreviousLine(line))) break;
+    if (!(lines > 0 ? lines_.NextLine(line) : lines_.PreviousLine(line))) break;
   }
   if (moved == 0) return lines > 0 ? store_.Size() : 0;
   return PositionInLine(line, goalX_);
@@ -396,8 +332,8 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
           !select && hasSelection() ? std::max(caret_, anchor_) : NextCharacter(store_, caret_);
       break;
     case kCharBack:
-      target = !select && hasSelection() ? std::min(caret_, anchor_)
-                                         : PreviousCharacter(store_, caret_);
+      target =
+          !select && hasSelection() ? std::min(caret_, anchor_) : PreviousCharacter(store_, caret_);
       break;
     case kWord:
       target = NextWord(store_, caret_);
@@ -420,12 +356,12 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       int row = 0;
       for (Line line = top; row < rows; ++row) {
         if (line.paragraph == caretLine.paragraph && line.start == caretLine.start) break;
-        if (!NextLine(line)) row = rows - 1;
+        if (!lines_.NextLine(line)) row = rows - 1;
       }
       if (row >= rows) row = 0;
       target = VerticalTarget(down ? rows : -rows);
       Line newTop = LineOf(target);
-      for (int i = 0; i < row && PreviousLine(newTop); ++i) {
+      for (int i = 0; i < row && lines_.PreviousLine(newTop); ++i) {
       }
       topParagraph_ = newTop.paragraph;
       topStart_ = newTop.start;
@@ -468,13 +404,13 @@ bool TextBox::HandleEditingKey(QKeyEvent& event) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(PreviousWord(store_, caret_), caret_, QString(), false);
+      Replace(PreviousWord(store_, caret_), caret_, QString(), Step::kOwn);
     }
   } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(caret_, NextWord(store_, caret_), QString(), false);
+      Replace(caret_, NextWord(store_, caret_), QString(), Step::kOwn);
     }
   } else if (event.key() == Qt::Key_Backspace && !(modifiers & Qt::ControlModifier)) {
     if (hasSelection()) {
@@ -482,18 +418,18 @@ bool TextBox::HandleEditingKey(QKeyEvent& event) {
     } else if (caret_ > 0) {
       // One code point back, so a wrong combining mark can be taken off
       // alone, as in Qt's boxes.
-      Replace(PreviousCodePoint(store_, caret_), caret_, QString(), false);
+      Replace(PreviousCodePoint(store_, caret_), caret_, QString(), Step::kErasing);
     }
   } else if (event.matches(QKeySequence::Delete)) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(caret_, NextCharacter(store_, caret_), QString(), false);
+      Replace(caret_, NextCharacter(store_, caret_), QString(), Step::kErasing);
     }
   } else if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
     // A new line is a step of its own.
-    Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QStringLiteral("\n"), false);
+    Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QStringLiteral("\n"), Step::kOwn);
   } else {
     return false;
   }
@@ -574,7 +510,7 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
     if (clipboard->supportsSelection()) {
       const QString text = clipboard->text(QClipboard::Selection);
       MoveCaret(position, Move::kMoveAnchor);
-      if (!text.isEmpty()) Replace(caret_, caret_, text, false);
+      if (!text.isEmpty()) Replace(caret_, caret_, text, Step::kOwn);
     }
     event->accept();
   } else {
@@ -748,14 +684,13 @@ void TextBox::dropEvent(QDropEvent* event) {
     // A move within the box: out of the old place and in at the new one, as
     // one undo step.
     const bool after = position > to;
-    Replace(from, to, QString(), false);
+    Replace(from, to, QString(), Step::kOwn);
     if (after) position -= to - from;
     SetSelection(position, position);
-    Replace(position, position, text, false);
-    undo_.back().joinsPrevious = true;
+    Replace(position, position, text, Step::kJoinsPrevious);
   } else {
     SetSelection(position, position);
-    Replace(position, position, text, false);
+    Replace(position, position, text, Step::kOwn);
   }
   event->setDropAction(action);
   event->accept();
@@ -816,9 +751,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     // replacement range counts from the caret, also when it is empty.
     const qsizetype start = caret_ + event->replacementStart();
     const qsizetype end = start + std::max(0, event->replacementLength());
-    const std::size_t before = undo_.size();
-    Replace(start, end, commit, false);
-    if (removedSelection && undo_.size() > before) undo_.back().joinsPrevious = true;
+    Replace(start, end, commit, removedSelection ? Step::kJoinsPrevious : Step::kOwn);
   }
   if (preedit != preedit_) preeditLayout_.reset();
   preedit_ = preedit;
@@ -848,7 +781,8 @@ qsizetype TextBox::SurroundingStart() const {
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
   const qsizetype from = SurroundingStart();
   const qsizetype to = CodePointStart(
-      store_, std::min(store_.ParagraphEnd(store_.ParagraphAt(caret_)), caret_ + kSurroundingReach));
+      store_,
+      std::min(store_.ParagraphEnd(store_.ParagraphAt(caret_)), caret_ + kSurroundingReach));
   const auto relative = [from, to](qsizetype position) {
     return static_cast<int>(std::clamp(position, from, to) - from);
   };

@@ -3,6 +3,7 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <string_view>
 
 #include "ui/text_store.h"
 
@@ -34,7 +35,7 @@ qsizetype CodePointBefore(QStringView text, qsizetype i) {
 // less marks, joiners and other format characters, emoji modifiers, regional
 // indicators, Hangul jamo and the few letters that join what follows.
 bool IsPlain(char32_t c) {
-  if (c >= 0x1F1E6 && c <= 0x1F1FF) return false;                    // regional indicators
+  if (c >= 0x1F1E6 && c <= 0x1F1FF) return false;                      // regional indicators
   if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0xA960 && c <= 0xA97F) ||  // Hangul jamo
       (c >= 0xD7B0 && c <= 0xD7FF)) {
     return false;
@@ -105,8 +106,7 @@ qsizetype PreviousBoundaryIn(QStringView paragraph, qsizetype offset) {
   // A boundary depends only on what comes before it and the character after
   // it, so the stretch can end at offset.
   const qsizetype from = SafeStart(paragraph, CodePointBefore(paragraph, offset));
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, paragraph.data() + from,
-                             offset - from);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, paragraph.data() + from, offset - from);
   finder.toEnd();
   return from + std::max<qsizetype>(0, finder.toPreviousBoundary());
 }
@@ -118,19 +118,13 @@ bool IsBoundaryIn(QStringView paragraph, qsizetype offset) {
 }
 
 bool IsWordSeparator(QChar c) {
-  switch (c.unicode()) {
-    case u'.': case u',': case u'?': case u'!': case u'@': case u'#': case u'$':  // clang-format off
-    case u':': case u';': case u'-': case u'<': case u'>': case u'[': case u']':
-    case u'(': case u')': case u'{': case u'}': case u'=': case u'/': case u'+':
-    case u'%': case u'&': case u'^': case u'*': case u'\'': case u'"': case u'`':
-    case u'~': case u'|': case u'\\':  // clang-format on
-      return true;
-    default:
-      return false;
-  }
+  static constexpr std::u16string_view kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+  return kSeparators.find(c.unicode()) != std::u16string_view::npos;
 }
 
-bool IsWhiteSpace(QStringView text, qsizetype i) { return QChar::isSpace(CodePointAt(text, i)); }
+bool IsWhiteSpace(QStringView text, qsizetype i) {
+  return QChar::isSpace(CodePointAt(text, i));
+}
 
 // The end of the word or run of separators at offset, without the white
 // space after it.
@@ -238,8 +232,8 @@ std::pair<qsizetype, qsizetype> WordAt(const TextStore& store, qsizetype positio
   qsizetype start = place.offset;
   // The start of the word: a step back from just after the position, except
   // at the paragraph's start, and at its end after white space or a separator.
-  if (start > 0 && !(start == size && (IsWhiteSpace(text, start - 1) ||
-                                       IsWordSeparator(text[start - 1])))) {
+  if (start > 0 &&
+      !(start == size && (IsWhiteSpace(text, start - 1) || IsWordSeparator(text[start - 1])))) {
     start = PreviousWordIn(text, start < size ? start + 1 : start);
   }
   qsizetype end = start < size ? WordEndIn(text, start) : start;
