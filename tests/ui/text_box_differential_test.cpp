@@ -23,10 +23,12 @@
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "text_box_pair.h"
 #include "ui/main_window.h"
@@ -210,8 +212,9 @@ const std::vector<KeyChoice>& Keys() {
       {Qt::Key_Delete, kNone},
       {Qt::Key_Delete, kCtrl},
       {Qt::Key_Return, kNone},
+      // Ctrl+Y redoes in the box, as in the boxes of Windows, and not in
+      // Qt's on this desktop: the box's own tests hold it.
       {Qt::Key_Z, kCtrl},
-      {Qt::Key_Y, kCtrl},
       {Qt::Key_Z, kCtrlShift},
       {Qt::Key_A, kCtrl},
       {Qt::Key_C, kCtrl},
@@ -295,6 +298,8 @@ class DifferentialRun {
     }
     return {};
   }
+
+  int StepsDone() const { return static_cast<int>(done_.size()); }
 
   // The step at which the run ended on an undo that parts by design, or 0.
   int EndedAtUndo() const { return endedAtUndo_; }
@@ -456,8 +461,18 @@ class DifferentialRun {
           action.delta = 0;
           break;
         }
+        // Both boxes take a click soon after a double click near it as a
+        // third click; the two stand apart, so the clock runs out first.
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (lastDoubleClick_.isValid() && lastDoubleClick_.elapsed() < interval + 50) {
+          QTest::qWait(static_cast<int>(interval + 50 - lastDoubleClick_.elapsed()));
+        }
         MouseAction(action, box, from->first, to->first);
         MouseAction(action, *edit.viewport(), from->second, to->second);
+        if (action.kind != Kind::kClick && action.kind != Kind::kShiftClick &&
+            action.kind != Kind::kDrag) {
+          lastDoubleClick_.start();
+        }
         break;
       }
       case Kind::kWheel:
@@ -520,7 +535,10 @@ class DifferentialRun {
         mouse_.Send(target, QEvent::MouseButtonRelease, from, none);
         mouse_.Send(target, QEvent::MouseButtonDblClick, from, left);
         if (action.kind == Kind::kDoubleClickDrag) {
-          mouse_.Send(target, QEvent::MouseMove, (from + to) / 2, left);
+          if (&target == pair_.edit.viewport()) {
+            const QTextCursor word = pair_.edit.textCursor();
+            editWord_ = {word.anchor(), word.position()};
+          }
           mouse_.Send(target, QEvent::MouseMove, to, left);
           mouse_.Send(target, QEvent::MouseButtonRelease, to, none);
           break;
@@ -583,6 +601,15 @@ class DifferentialRun {
       pair_.SetSelection(box.AnchorPosition(), box.CaretPosition());
       return {};
     }
+    if (action.kind == Kind::kDoubleClickDrag && editAnchor == editWord_.first &&
+        editCaret == editWord_.second &&
+        (editCaret != box.CaretPosition() || editAnchor != box.AnchorPosition())) {
+      // Qt's box kept the double-clicked word: it extends by words only
+      // when the word under the mouse lies on one shown line and the mouse
+      // is over it. The box extends to that word.
+      pair_.SetSelection(box.AnchorPosition(), box.CaretPosition());
+      return {};
+    }
     const bool editInsideCluster = !ui_test::IsGraphemeBoundary(editText, editCaret) ||
                                    !ui_test::IsGraphemeBoundary(editText, editAnchor);
     if ((editCaret != box.CaretPosition() || editAnchor != box.AnchorPosition()) &&
@@ -623,6 +650,8 @@ class DifferentialRun {
   std::vector<QString> texts_;  // after each step, from the start
   int endedAtUndo_ = 0;
   Mouse mouse_;
+  std::pair<qsizetype, qsizetype> editWord_;  // Qt's selection after a double click
+  static inline QElapsedTimer lastDoubleClick_;
 };
 
 // TEXTBOX_DIFF_SEEDS=first:count, TEXTBOX_DIFF_STEPS=n.
@@ -684,11 +713,13 @@ class TextBoxDifferentialTest : public QObject {
     const auto [first, count] = SeedRange();
     const int steps = Steps();
     QStringList parted;
+    long long stepsDone = 0;
     QElapsedTimer timer;
     timer.start();
     for (quint32 seed = first; seed < first + static_cast<quint32>(count); ++seed) {
       DifferentialRun run(pair, seed, steps);
       const QString report = run.Run();
+      stepsDone += run.StepsDone();
       if (run.EndedAtUndo() > 0) {
         qInfo("seed %u: ended at step %d, an undo that the box's own steps make differ", seed,
               run.EndedAtUndo());
@@ -698,8 +729,8 @@ class TextBoxDifferentialTest : public QObject {
         qWarning().noquote() << report;
       }
     }
-    qInfo("%d seeds from %u, %d steps each: %d parted, %lld ms", count, first, steps,
-          static_cast<int>(parted.size()), timer.elapsed());
+    qInfo("%d seeds from %u, up to %d steps each, %lld steps done: %d parted, %lld ms", count,
+          first, steps, stepsDone, static_cast<int>(parted.size()), timer.elapsed());
     QVERIFY2(parted.isEmpty(),
              qPrintable(QStringLiteral("the box parted from Qt's box with %1 (each printed above)")
                             .arg(parted.join(QStringLiteral(", ")))));

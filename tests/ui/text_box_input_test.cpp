@@ -378,6 +378,36 @@ class TextBoxInputTest : public QObject {
     QCOMPARE(window->编辑框1->CaretPosition(), typed.size());
   }
 
+  void rightToLeftTextIsShown_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Hebrew") << QStringLiteral("שלום עולם");
+    QTest::newRow("Arabic") << QStringLiteral("مرحبا بالعالم");
+    QTest::newRow("after an RLM") << QStringLiteral("\u200Fabc");
+    QTest::newRow("a Latin paragraph whose wrapped line starts in Hebrew")
+        << Repeated(QStringLiteral("Latin text שלום עולם "), 12);
+  }
+  // Every character of right-to-left text is drawn inside the box, and so
+  // is the caret.
+  void rightToLeftTextIsShown() {
+    QFETCH(QString, text);
+    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->setPlainText(text);
+    const QRect inside = box->contentsRect();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QRect rect = box->CharacterRect(i);
+      if (rect.isNull()) continue;  // below the view
+      QVERIFY2(
+          inside.contains(rect.topLeft()),
+          qPrintable(QStringLiteral("character %1 at %2,%3").arg(i).arg(rect.x()).arg(rect.y())));
+    }
+    for (const qsizetype at : {qsizetype(0), qsizetype(2), text.size()}) {
+      box->SetSelection(at, at);
+      QVERIFY2(
+          inside.contains(box->CaretRect()),
+          qPrintable(QStringLiteral("caret at %1 drawn at %2").arg(at).arg(box->CaretRect().x())));
+    }
+  }
+
   // A paste is an undo step of its own, even right after typing.
   void pasteAfterTypingUndoesAlone() {
     BoxPair pair(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
