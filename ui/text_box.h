@@ -1,27 +1,30 @@
 // The window's multi-line edit box, whose cost follows what is on the screen
 // rather than the length of its text.
 //
-// Design:
-// - The text lives in a TextStore: one QString with LF line breaks and the
-//   start of every paragraph. An edit is one insert or remove in the string
-//   (a memmove, milliseconds even at 64 MiB) and a shift of the paragraph
-//   starts after it.
-// - Lines are found per paragraph by a LineWrapper, lazily and only as far
-//   as someone asks: the paint walks down from the top line, the caret asks
-//   for its own line, Ctrl+End asks for the last paragraph's last line. Each
-//   paragraph keeps the line starts found so far. An edit keeps the starts
-//   before the edited line (nothing before it can move) and drops the rest
-//   of that paragraph; other paragraphs keep theirs.
-// - The view is the paragraph and line start at the top of the box; there is
-//   no scroll bar, so no line number or total height is ever needed. Moving
-//   the view or the caret walks lines from a known one.
-// - Only the visible lines are laid out for painting, each by its own small
-//   QTextLayout (kept while the text and width stay as they are), so shaped
-//   text, selection, the caret's position and the input method's preedit all
-//   come from Qt.
-// - While the program is idle after a change, the last paragraph's lines
-//   are found ahead in slices of a millisecond or so, for Ctrl+End.
-// - The caret blinks by repainting its own rectangle, which touches one line.
+// Design, in four parts, as Qt separates its text controls from their
+// widgets:
+// - TextDocument (ui/text_document.h), no widget: the text in a TextStore
+//   (one QString with LF line breaks and the start of every paragraph; an
+//   edit is one insert or remove, a memmove, and a shift of later starts)
+//   and the undo and redo history.
+// - LineCache (ui/line_cache.h): the lines each paragraph shows, found by a
+//   LineWrapper lazily and only as far as someone asks, and kept across
+//   edits wherever an edit cannot have moved them.
+// - Navigation (ui/text_navigation.h): where the caret may stop and where
+//   each move takes it, from stretches of a paragraph, never splitting a
+//   character.
+// - The widget (this file): the view, painting, keys, mouse, drag and drop,
+//   input methods, the blink and what screen readers are told.
+//
+// The view is the paragraph and line start at the top of the box; there is
+// no scroll bar, so no line number or total height is ever needed. Moving
+// the view or the caret walks lines from a known one. Only the visible lines
+// are laid out for painting, each by its own small QTextLayout (kept while
+// the text and width stay as they are), so shaped text, selection, the
+// caret's position and the input method's preedit all come from Qt. While
+// the program is idle after a change, the last paragraph's lines are found
+// ahead in slices of a millisecond or so, for Ctrl+End. The caret blinks by
+// repainting its own rectangle, which touches one line.
 #pragma once
 
 #include <QBasicTimer>

@@ -596,19 +596,29 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextBox::wheelEvent(QWheelEvent* event) {
-  // A touchpad sends many small turns: they add up, the rest kept for the
-  // next one, so eight eighths of a notch scroll as one notch does. The
-  // sums are in floating point, so no delta can overflow.
-  const double turn = -static_cast<double>(event->angleDelta().y()) / 120.0;
-  if ((turn > 0 && wheelRemainder_ < 0) || (turn < 0 && wheelRemainder_ > 0)) {
-    wheelRemainder_ = 0;  // a change of direction starts afresh
+  const QPoint delta = event->angleDelta();
+  // A sideways turn has nothing to scroll: the lines wrap.
+  if (std::abs(delta.x()) > std::abs(delta.y())) {
+    event->ignore();
+    return;
   }
-  wheelRemainder_ += turn * QApplication::wheelScrollLines();
-  const double whole = std::trunc(wheelRemainder_);
-  wheelRemainder_ -= whole;
-  const double limit = 1e6;  // far more lines than a page; keeps the cast safe
-  const int lines = static_cast<int>(std::clamp(whole, -limit, limit));
-  if (lines != 0) ScrollLines(lines);
+  const double turn = delta.y() / 120.0;  // notches, up positive
+  const int page = VisibleLineCount();
+  double lines = 0;
+  if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+    lines = std::clamp(std::trunc(turn * page), -double(page), double(page));
+    wheelRemainder_ = 0;
+  } else {
+    // A touchpad sends many small turns: they add up, the rest kept for the
+    // next one, so eight eighths of a notch scroll as one notch does. The
+    // sums are in floating point, so no delta can overflow.
+    const double step = turn * QApplication::wheelScrollLines();
+    if (wheelRemainder_ * step < 0) wheelRemainder_ = 0;  // a change of direction
+    wheelRemainder_ += step;
+    lines = std::clamp(std::trunc(wheelRemainder_), -double(page), double(page));
+    wheelRemainder_ -= std::trunc(wheelRemainder_);
+  }
+  if (lines != 0) ScrollLines(-static_cast<int>(lines));
   event->accept();
 }
 
