@@ -324,7 +324,8 @@ class TextBoxAccessibilityTest : public QObject {
     const int size = static_cast<int>(text.size());
     const std::vector<int> offsets = Offsets(size);
     for (const int start : offsets) {
-      for (const int end : {start, start + 1, start + 5, size, -1, INT_MAX}) {
+      const auto past = [start](int n) { return start > INT_MAX - n ? INT_MAX : start + n; };
+      for (const int end : {start, past(1), past(5), size, -1, INT_MAX}) {
         compare(QStringLiteral("text(%1, %2)").arg(start).arg(end),
                 [start, end](QAccessibleTextInterface& t) { return Shown(t.text(start, end)); });
       }

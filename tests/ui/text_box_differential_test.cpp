@@ -767,44 +767,41 @@ class TextBoxDifferentialTest : public QObject {
     const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     for (const auto mode : {QTextOption::WrapAtWordBoundaryOrAnywhere, QTextOption::WrapAnywhere}) {
       const char* box = mode == QTextOption::WrapAnywhere ? "编辑框2" : "编辑框1";
-      auto row = [box](const char* what) {
-        return qPrintable(QStringLiteral("%1: %2").arg(box, what));
-      };
       const int m = static_cast<int>(mode);
-      QTest::newRow(row("End on the 2nd line of Chinese, then X"))
+      QTest::addRow("%s: %s", box, "End on the 2nd line of Chinese, then X")
           << m << chinese << 1 << -1 << end << none << 1 << true << QList<int>();
-      QTest::newRow(row("Shift+End on the 2nd line of Chinese, then X"))
+      QTest::addRow("%s: %s", box, "Shift+End on the 2nd line of Chinese, then X")
           << m << chinese << 1 << -1 << end << shift << 1 << true << QList<int>();
-      QTest::newRow(row("End on the 3rd line of Chinese, then X"))
+      QTest::addRow("%s: %s", box, "End on the 3rd line of Chinese, then X")
           << m << chinese << 2 << -1 << end << none << 1 << true << QList<int>();
-      QTest::newRow(row("End on a Latin line that wraps at a space, then X"))
+      QTest::addRow("%s: %s", box, "End on a Latin line that wraps at a space, then X")
           << m << latin << 1 << -1 << end << none << 1 << true << QList<int>();
-      QTest::newRow(row("Shift+End on a Latin line that wraps at a space"))
+      QTest::addRow("%s: %s", box, "Shift+End on a Latin line that wraps at a space")
           << m << latin << 1 << -1 << end << shift << 1 << true << QList<int>();
-      QTest::newRow(row("End on a line of one long word, then X"))
+      QTest::addRow("%s: %s", box, "End on a line of one long word, then X")
           << m << glued << 1 << -1 << end << none << 1 << true << QList<int>();
       // Qt's caret at the end of a wrapped line stands at the next line's
       // start, so a second End goes on to that line's end.
-      QTest::newRow(row("End twice on the 1st line of Chinese"))
+      QTest::addRow("%s: %s", box, "End twice on the 1st line of Chinese")
           << m << chinese << 0 << -1 << end << none << 2 << true << QList<int>();
-      QTest::newRow(row("Home from inside the 2nd line of Chinese"))
+      QTest::addRow("%s: %s", box, "Home from inside the 2nd line of Chinese")
           << m << chinese << -1 << 100 << home << none << 1 << true << QList<int>();
-      QTest::newRow(row("Shift+Home from inside the 2nd Latin line"))
+      QTest::addRow("%s: %s", box, "Shift+Home from inside the 2nd Latin line")
           << m << latin << -1 << 120 << home << shift << 1 << true << QList<int>();
-      QTest::newRow(row("Home at the start of the 3rd line"))
+      QTest::addRow("%s: %s", box, "Home at the start of the 3rd line")
           << m << latin << 2 << -1 << home << none << 1 << true << QList<int>();
-      QTest::newRow(row("Ctrl+Right across an emoji"))
+      QTest::addRow("%s: %s", box, "Ctrl+Right across an emoji")
           << m << emoji << -1 << 0 << right << ctrl << 5 << false << QList<int>{6, 12, 15, 18, 18};
-      QTest::newRow(row("Ctrl+Shift+Right across an emoji"))
+      QTest::addRow("%s: %s", box, "Ctrl+Shift+Right across an emoji")
           << m << emoji << -1 << 0 << right << ctrlShift << 5 << false
           << QList<int>{6, 12, 15, 18, 18};
-      QTest::newRow(row("Ctrl+Left across an emoji"))
+      QTest::addRow("%s: %s", box, "Ctrl+Left across an emoji")
           << m << emoji << -1 << 18 << left << ctrl << 6 << false << QList<int>();
-      QTest::newRow(row("Ctrl+Shift+Left across an emoji"))
+      QTest::addRow("%s: %s", box, "Ctrl+Shift+Left across an emoji")
           << m << emoji << -1 << 18 << left << ctrlShift << 6 << false << QList<int>();
-      QTest::newRow(row("Ctrl+Right across flags and joined emoji"))
+      QTest::addRow("%s: %s", box, "Ctrl+Right across flags and joined emoji")
           << m << flags << -1 << 0 << right << ctrl << 10 << false << QList<int>();
-      QTest::newRow(row("Ctrl+Left across flags and joined emoji"))
+      QTest::addRow("%s: %s", box, "Ctrl+Left across flags and joined emoji")
           << m << flags << -1 << static_cast<int>(flags.size()) << left << ctrl << 10 << false
           << QList<int>();
     }

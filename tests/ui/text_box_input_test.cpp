@@ -242,20 +242,24 @@ class TextBoxInputTest : public QObject {
     QCOMPARE(box.FirstVisiblePosition(), 0);
   }
 
-  // Deltas no wheel sends still scroll to an end and no further, with no
-  // arithmetic overflow.
+  // Deltas no wheel sends scroll at most a page each way, as Qt's scroll
+  // bars do, with no arithmetic overflow (the sanitizer build checks).
   void hugeDeltas() {
     const auto window = ui_test::ShowWindow();
     ui::TextBox& box = *window->编辑框2;
     box.setPlainText(Repeated(QStringLiteral("0123456789"), 3000));
     const std::vector<qsizetype> starts = box.LineStarts(0);
     for (const QPoint delta : {QPoint(0, INT_MIN), QPoint(0, INT_MAX), QPoint(INT_MAX, INT_MIN),
-                               QPoint(0, -2000000000), QPoint(0, 2000000000)}) {
+                               QPoint(0, -2000000000), QPoint(INT_MIN, INT_MIN),
+                               QPoint(0, 2000000000), QPoint(INT_MIN, 0), QPoint(INT_MAX, 0)}) {
+      const qsizetype before = box.FirstVisiblePosition();
       Wheel(box, delta, delta);
       const qsizetype top = box.FirstVisiblePosition();
       QVERIFY(std::find(starts.begin(), starts.end(), top) != starts.end());
-      if (delta.y() > 0) QCOMPARE(top, 0);
-      if (delta.y() < 0) QVERIFY(top > 0);
+      const bool vertical = delta.y() != 0 && (delta.x() == 0 || delta.y() == INT_MIN);
+      if (vertical && delta.y() < 0) QVERIFY(top > before);
+      if (vertical && delta.y() > 0) QVERIFY(top < before || top == 0);
+      if (!vertical) QCOMPARE(top, before);  // sideways: the lines wrap
     }
   }
 
