@@ -23,6 +23,7 @@
 #include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QTest>
 #include <QWheelEvent>
@@ -710,6 +711,13 @@ class TextBoxDifferentialTest : public QObject {
     BoxPair pair(static_cast<QTextOption::WrapMode>(mode), {300, 160});
     QString why;
     QVERIFY2(SameWidth(pair, why), qPrintable(why));
+    // A click waits out the last double click (see Perform); a short
+    // interval, still far longer than the clicks of one gesture take, keeps
+    // those waits short.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(120);
+    const auto restore = qScopeGuard([&] { hints->setMouseDoubleClickInterval(interval); });
     const auto [first, count] = SeedRange();
     const int steps = Steps();
     QStringList parted;
