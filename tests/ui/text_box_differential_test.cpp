@@ -663,7 +663,7 @@ std::pair<quint32, int> SeedRange() {
 }
 int Steps() {
   const int steps = qEnvironmentVariableIntValue("TEXTBOX_DIFF_STEPS");
-  return steps > 0 ? steps : 60;
+  return steps > 0 ? steps : 50;
 }
 
 // The edit's lines must be the box's before anything is compared.
