@@ -35,6 +35,7 @@ TextBox::TextBox(QTextOption::WrapMode wrap, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_KeyCompression, false);
+  setAcceptDrops(true);
   setCursor(Qt::IBeamCursor);
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
@@ -136,6 +137,9 @@ std::unique_ptr<TextBox::CachedLayout> TextBox::MakeLayout(qsizetype start, qsiz
   QTextLayout& layout = cached->layout;
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
+  // Every line of a paragraph runs left to right as the paragraph does, even
+  // one that happens to start with a right-to-left letter.
+  option.setTextDirection(Qt::LeftToRight);
   layout.setTextOption(option);
   if (withPreedit) {
     layout.setPreeditArea(static_cast<int>(caret_ - start), preedit_);
@@ -156,7 +160,13 @@ qreal TextBox::XOf(const Line& line, qsizetype position) {
   const qsizetype offset = position - lines_.AbsoluteStart(line);
   QTextLayout& layout = LayoutOf(line);
   int cursor = static_cast<int>(offset);
-  if (!layout.preeditAreaText().isEmpty()) cursor += preeditCursor_;
+  // The preedit stands inside the line at the caret: the caret sits at the
+  // preedit's own cursor, and what follows is moved on by the preedit.
+  if (!layout.preeditAreaText().isEmpty()) {
+    const qsizetype at = caret_ - lines_.AbsoluteStart(line);
+    if (offset == at) cursor += preeditCursor_;
+    if (offset > at) cursor += static_cast<int>(layout.preeditAreaText().size());
+  }
   return layout.lineAt(0).cursorToX(cursor);
 }
 

@@ -150,7 +150,8 @@ class TextBox : public QFrame {
   // Editing.
   // Replaces a range as one step of the given kind, the caret after it;
   // returns whether the text changed.
-  bool Replace(qsizetype start, qsizetype end, const QString& text, Step step);
+  bool Replace(qsizetype start, qsizetype end, const QString& text, Step step,
+               qsizetype caretBefore = -1);
   void AfterChange(const TextDocument::Change& change);
   void ShowCaretAfterChange();
   void Replay(const TextDocument::Replay& replay);
@@ -164,6 +165,9 @@ class TextBox : public QFrame {
   void ScrollLines(int count);
   void SelectWordAt(qsizetype position);
   void ExtendSelectionTo(QPoint point);
+  void ExtendByWords(qsizetype position, qreal x);
+  void ExtendByParagraphs(qsizetype position);
+  void ForgetClickedUnits();
   void StartDrag();
   // Where a surrounding text handed to input methods begins.
   qsizetype SurroundingStart() const;
@@ -200,14 +204,22 @@ class TextBox : public QFrame {
   QBasicTimer wrapAhead_;
   bool caretShown_ = false;
 
-  // The mouse: selecting by dragging (by words after a double click), a
-  // press inside the selection that may start a drag, and the scrolling
-  // that goes on while a drag rests past the top or bottom edge.
-  enum class MouseMode { kNone, kCharacters, kWords, kMightDrag };
-  MouseMode mouseMode_ = MouseMode::kNone;
+  // The mouse, as in Qt's boxes: selecting by dragging, by whole words
+  // after a double click and whole paragraphs after a triple click (a
+  // Shift+click extends the same way, until a plain click), a press inside
+  // the selection that may start a drag, and the scrolling that goes on
+  // while a drag rests past the top or bottom edge.
+  struct Range {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool IsEmpty() const { return start >= end; }
+  };
+  bool mousePressed_ = false;
+  bool mightDrag_ = false;
+  Range clickedWord_;
+  Range clickedParagraph_;
   QPoint pressPoint_;
   QPoint lastMousePoint_;
-  std::pair<qsizetype, qsizetype> pressedWord_{0, 0};
   QBasicTimer autoScroll_;
   QBasicTimer tripleClick_;
   QPoint doubleClickPoint_;

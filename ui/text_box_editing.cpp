@@ -74,6 +74,7 @@ void TextBox::setPlainText(QString text) {
   topStart_ = 0;
   goalX_ = -1;
   announcedAnchor_ = announcedCaret_ = 0;
+  ForgetClickedUnits();  // a new text has no double-clicked word
   AnnounceTextChange(0, before, store_.Text());
   wrapAhead_.start(0, this);
   update();
@@ -97,7 +98,6 @@ void TextBox::SetSelection(qsizetype anchor, qsizetype caret) {
   // Positions from outside may fall anywhere: never inside a surrogate pair.
   anchor_ = CodePointStart(store_, anchor);
   caret_ = CodePointStart(store_, caret);
-  document_.EndTyping();
   goalX_ = -1;
   CaretMoved();
 }
@@ -111,11 +111,12 @@ void TextBox::ReplaceRange(qsizetype start, qsizetype end, const QString& text) 
   Replace(start, end, text, Step::kOwn);
 }
 
-bool TextBox::Replace(qsizetype start, qsizetype end, const QString& text, Step step) {
+bool TextBox::Replace(qsizetype start, qsizetype end, const QString& text, Step step,
+                      qsizetype caretBefore) {
   start = CodePointStart(store_, start);
   end = std::max(start, CodePointStart(store_, end));
   if (start == end && text.isEmpty()) return false;
-  const TextDocument::Change change = document_.Replace(start, end, text, step, anchor_, caret_);
+  const TextDocument::Change change = document_.Replace(start, end, text, step, caretBefore);
   AfterChange(change);
   caret_ = anchor_ = change.position + change.inserted.size();
   ShowCaretAfterChange();
@@ -143,6 +144,16 @@ void TextBox::AfterChange(const TextDocument::Change& change) {
   topStart_ = lines_.LineInParagraph(topParagraph_, std::min(topStart_, size)).start;
   AnnounceTextChange(change.position, change.removed, change.inserted);
   wrapAhead_.start(0, this);
+  // The word and paragraph a double or triple click chose move with the
+  // text around them; a change over them leaves nothing to extend by.
+  const qsizetype end = change.position + change.removed.size();
+  const auto follow = [&](qsizetype p) {
+    return p < change.position ? p
+                               : std::max(p, end) - change.removed.size() + change.inserted.size();
+  };
+  for (Range* range : {&clickedWord_, &clickedParagraph_}) {
+    *range = {follow(range->start), follow(range->end)};
+  }
 }
 
 void TextBox::ShowCaretAfterChange() {
@@ -158,7 +169,6 @@ void TextBox::MoveCaret(qsizetype position, Move move) {
   const qsizetype oldAnchor = anchor_;
   caret_ = std::clamp<qsizetype>(position, 0, store_.Size());
   if (move == Move::kMoveAnchor) anchor_ = caret_;
-  document_.EndTyping();
   if (caret_ != oldCaret || anchor_ != oldAnchor) CaretMoved();
 }
 
@@ -248,8 +258,7 @@ void TextBox::redo() {
 void TextBox::Replay(const TextDocument::Replay& replay) {
   if (replay.changes.empty()) return;
   for (const TextDocument::Change& change : replay.changes) AfterChange(change);
-  anchor_ = replay.anchor;
-  caret_ = replay.caret;
+  anchor_ = caret_ = replay.caret;
   ShowCaretAfterChange();
 }
 
@@ -269,7 +278,7 @@ qsizetype TextBox::VerticalTarget(int lines) {
   for (; moved < std::abs(lines); ++moved) {
     if (!(lines > 0 ? lines_.NextLine(line) : lines_.PreviousLine(line))) break;
   }
-  if (moved == 0) return lines > 0 ? store_.Size() : 0;
+  if (moved == 0) return -1;  // at the first or last line: nothing moves, as in Qt's boxes
   return PositionInLine(line, goalX_);
 }
 
@@ -342,9 +351,19 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       target = PreviousWord(store_, caret_);
       break;
     case kLine:
-    case kLineBack:
-      target = VerticalTarget(found->kind == kLine ? 1 : -1);
+    case kLineBack: {
+      const bool down = found->kind == kLine;
+      // Selecting from the last line on down goes to the end, from the first
+      // line on up to the start; a plain move there stays, as in Qt's boxes.
+      Line line = LineOf(caret_);
+      const bool edge = down ? !lines_.NextLine(line) : !lines_.PreviousLine(line);
+      if (select && edge) {
+        target = down ? store_.Size() : 0;
+      } else {
+        target = VerticalTarget(down ? 1 : -1);
+      }
       break;
+    }
     case kPage:
     case kPageBack: {
       // The caret moves a page and the view with it, so the caret keeps its
@@ -360,7 +379,7 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       }
       if (row >= rows) row = 0;
       target = VerticalTarget(down ? rows : -rows);
-      Line newTop = LineOf(target);
+      Line newTop = LineOf(target < 0 ? caret_ : target);
       for (int i = 0; i < row && lines_.PreviousLine(newTop); ++i) {
       }
       topParagraph_ = newTop.paragraph;
@@ -381,6 +400,10 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       break;
   }
   const bool vertical = found->kind >= kLine && found->kind <= kPageBack;
+  if (target < 0) {  // a vertical move at the edge: the selection stays too
+    update();
+    return true;
+  }
   MoveCaret(target, move);
   goalX_ = vertical ? (goal >= 0 ? goal : goalX_) : -1;
   update();
@@ -484,25 +507,34 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
   }
   const qsizetype position = PositionAt(point);
   lastMousePoint_ = pressPoint_ = point;
+  mightDrag_ = false;
   if (event->button() == Qt::LeftButton) {
     goalX_ = -1;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const qsizetype from = std::min(caret_, anchor_);
-    const qsizetype to = std::max(caret_, anchor_);
+    mousePressed_ = true;
+    const bool shift = event->modifiers() == Qt::ShiftModifier;
     if (tripleClick_.isActive() &&
         (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
       // A third click selects the paragraph with its line break.
       tripleClick_.stop();
       const qsizetype paragraph = store_.ParagraphAt(position);
-      const qsizetype end = store_.ParagraphEnd(paragraph);
-      SetSelection(store_.ParagraphStart(paragraph), std::min(store_.Size(), end + 1));
-      mouseMode_ = MouseMode::kNone;
+      clickedParagraph_ = {store_.ParagraphStart(paragraph),
+                           std::min(store_.Size(), store_.ParagraphEnd(paragraph) + 1)};
+      SetSelection(clickedParagraph_.start, clickedParagraph_.end);
       OfferSelectionToX11();
-    } else if (!shift && hasSelection() && position >= from && position < to) {
-      mouseMode_ = MouseMode::kMightDrag;  // the selection may be dragged away
+    } else if (shift) {
+      if (!clickedParagraph_.IsEmpty()) {
+        ExtendByParagraphs(position);
+      } else if (!clickedWord_.IsEmpty()) {
+        ExtendByWords(position, point.x() - TextArea().left());
+      } else {
+        MoveCaret(position, Move::kKeepAnchor);
+      }
+    } else if (hasSelection() && position >= std::min(caret_, anchor_) &&
+               position <= std::max(caret_, anchor_)) {
+      mightDrag_ = true;  // the selection may be dragged away
     } else {
-      mouseMode_ = MouseMode::kCharacters;
-      MoveCaret(position, shift ? Move::kKeepAnchor : Move::kMoveAnchor);
+      ForgetClickedUnits();
+      MoveCaret(position, Move::kMoveAnchor);
     }
     event->accept();
   } else if (event->button() == Qt::MiddleButton) {
@@ -518,41 +550,76 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
   }
 }
 
-// Extends the selection to the point: by characters, or after a double
-// click by whole words, keeping the first word selected.
+void TextBox::ForgetClickedUnits() {
+  clickedWord_ = {};
+  clickedParagraph_ = {};
+}
+
+// Extends the selection to the point: by characters, or by the whole words
+// or paragraphs that a double or a triple click chose.
 void TextBox::ExtendSelectionTo(QPoint point) {
   const QRect area = TextArea();
   point.setY(
       std::clamp(point.y(), area.top(), area.top() + (VisibleLineCount() - 1) * lineHeight_));
   const qsizetype position = PositionAt(point);
-  if (mouseMode_ != MouseMode::kWords) {
+  if (!clickedParagraph_.IsEmpty()) {
+    ExtendByParagraphs(position);
+  } else if (!clickedWord_.IsEmpty()) {
+    ExtendByWords(position, point.x() - area.left());
+  } else if (mousePressed_) {
     MoveCaret(position, Move::kKeepAnchor);
+  }
+}
+
+// As Qt's boxes do it: inside the first word the selection is that word;
+// over another word on one line, it runs from the far end of the first word
+// to whichever end of the word under the mouse is nearer.
+void TextBox::ExtendByWords(qsizetype position, qreal x) {
+  if (position >= clickedWord_.start && position <= clickedWord_.end) {
+    SetSelection(clickedWord_.start, clickedWord_.end);
     return;
   }
-  const auto [wordStart, wordEnd] = pressedWord_;
-  if (position < wordStart) {
-    SetSelection(wordEnd, WordAt(store_, position).first);
-  } else if (position > wordEnd) {
-    SetSelection(wordStart, WordAt(store_, position).second);
+  const auto [wordStart, wordEnd] = WordAt(store_, position);
+  if (wordStart == position || wordEnd == wordStart) return;
+  const Line line = LineOf(wordStart);
+  if (!LineOf(wordEnd).SameAs(line)) return;
+  const qreal startX = XOf(line, wordStart);
+  const qreal endX = XOf(line, wordEnd);
+  if (x < startX || x > endX) return;
+  const qsizetype anchor = position < clickedWord_.start ? clickedWord_.end : clickedWord_.start;
+  SetSelection(anchor, x - startX < endX - x ? wordStart : wordEnd);
+}
+
+void TextBox::ExtendByParagraphs(qsizetype position) {
+  if (position >= clickedParagraph_.start && position <= clickedParagraph_.end) {
+    SetSelection(clickedParagraph_.start, clickedParagraph_.end);
+    return;
+  }
+  const qsizetype paragraph = store_.ParagraphAt(position);
+  if (position < clickedParagraph_.start) {
+    SetSelection(clickedParagraph_.end, store_.ParagraphStart(paragraph));
   } else {
-    SetSelection(wordStart, wordEnd);
+    SetSelection(clickedParagraph_.start,
+                 std::min(store_.Size(), store_.ParagraphEnd(paragraph) + 1));
   }
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   lastMousePoint_ = point;
-  if (!(event->buttons() & Qt::LeftButton) || mouseMode_ == MouseMode::kNone) {
+  if (!(event->buttons() & Qt::LeftButton)) {
     QFrame::mouseMoveEvent(event);
     return;
   }
-  if (mouseMode_ == MouseMode::kMightDrag) {
-    if ((point - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
-      mouseMode_ = MouseMode::kNone;
+  if (mightDrag_) {
+    if ((point - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
+      mightDrag_ = false;
+      mousePressed_ = false;
       StartDrag();
     }
     return;
   }
+  if (!mousePressed_ && clickedWord_.IsEmpty() && clickedParagraph_.IsEmpty()) return;
   const QRect area = TextArea();
   const bool outside = point.y() < area.top() || point.y() > area.bottom();
   if (outside && !autoScroll_.isActive()) {
@@ -565,17 +632,18 @@ void TextBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || mouseMode_ == MouseMode::kNone) {
-    mouseMode_ = MouseMode::kNone;
+  autoScroll_.stop();
+  if (event->button() != Qt::LeftButton) {
     QFrame::mouseReleaseEvent(event);
     return;
   }
-  autoScroll_.stop();
-  if (mouseMode_ == MouseMode::kMightDrag) {
+  if (mightDrag_) {
     // A click inside the selection that never became a drag.
+    mightDrag_ = false;
+    ForgetClickedUnits();
     MoveCaret(PositionAt(event->position().toPoint()), Move::kMoveAnchor);
   }
-  mouseMode_ = MouseMode::kNone;
+  mousePressed_ = false;
   OfferSelectionToX11();
   event->accept();
 }
@@ -586,9 +654,12 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   const QPoint point = event->position().toPoint();
-  SelectWordAt(PositionAt(point));
-  pressedWord_ = {std::min(caret_, anchor_), std::max(caret_, anchor_)};
-  mouseMode_ = MouseMode::kWords;
+  const qsizetype position = PositionAt(point);
+  ForgetClickedUnits();
+  MoveCaret(position, Move::kMoveAnchor);
+  const Line line = LineOf(position);
+  if (line.end > line.start) SelectWordAt(position);
+  clickedWord_ = {std::min(caret_, anchor_), std::max(caret_, anchor_)};
   doubleClickPoint_ = point;
   tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
   OfferSelectionToX11();
@@ -598,7 +669,7 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void TextBox::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   // A sideways turn has nothing to scroll: the lines wrap.
-  if (std::abs(delta.x()) > std::abs(delta.y())) {
+  if (std::abs(qint64{delta.x()}) > std::abs(qint64{delta.y()})) {
     event->ignore();
     return;
   }
@@ -752,16 +823,29 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   const QString preedit = event->preeditString();
   const bool input = !commit.isEmpty() || preedit != preedit_ || event->replacementLength() > 0;
   bool removedSelection = false;
+  const qsizetype caretBefore = caret_;
   if (input && hasSelection()) {
-    DeleteSelection();
+    Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QString(), Step::kOwn,
+            caretBefore);
     removedSelection = true;
   }
   if (!commit.isEmpty() || event->replacementLength() > 0) {
     // A commit is a step of its own (with the selection it replaced); its
     // replacement range counts from the caret, also when it is empty.
-    const qsizetype start = caret_ + event->replacementStart();
-    const qsizetype end = start + std::max(0, event->replacementLength());
-    Replace(start, end, commit, removedSelection ? Step::kJoinsPrevious : Step::kOwn);
+    const qsizetype caret = caret_;
+    const qsizetype start = CodePointStart(store_, caret + event->replacementStart());
+    const qsizetype end =
+        std::max(start, CodePointStart(store_, start + std::max(0, event->replacementLength())));
+    const qsizetype sizeBefore = store_.Size();
+    if (Replace(start, end, commit, removedSelection ? Step::kJoinsPrevious : Step::kOwn,
+                caretBefore)) {
+      // The caret stays with the text around it: after the commit when it
+      // stood in or at the replaced range, where it was when before it.
+      const qsizetype inserted = store_.Size() - (sizeBefore - (end - start));
+      const qsizetype kept =
+          caret < start ? caret : std::max(caret, end) - (end - start) + inserted;
+      SetSelection(kept, kept);
+    }
   }
   if (preedit != preedit_) preeditLayout_.reset();
   preedit_ = preedit;

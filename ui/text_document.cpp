@@ -12,11 +12,12 @@ void TextDocument::SetText(QString text) {
 }
 
 TextDocument::Change TextDocument::Replace(qsizetype start, qsizetype end, const QString& text,
-                                           Step step, qsizetype anchor, qsizetype caret) {
+                                           Step step, qsizetype caretBefore) {
   Change change{start, store_.Text().mid(start, end - start), TextStore::NormaliseLineBreaks(text)};
   Apply(change, false);
   if (!Merge(change, step)) {
-    undo_.push_back({change, anchor, caret, step == Step::kJoinsPrevious && !undo_.empty()});
+    const bool joins = step == Step::kJoinsPrevious && !undo_.empty();
+    undo_.push_back({change, joins, caretBefore != start && !joins ? caretBefore : -1});
   }
   redo_.clear();
   merging_ = step == Step::kTyping || step == Step::kErasing;
@@ -65,8 +66,8 @@ TextDocument::Replay TextDocument::Undo() {
     undo_.pop_back();
     more = edit.joinsPrevious && !undo_.empty();
     replay.changes.push_back(Apply(edit.change, true));
-    replay.anchor = edit.anchorBefore;
-    replay.caret = edit.caretBefore;
+    replay.caret = edit.caretBefore >= 0 ? edit.caretBefore
+                                         : edit.change.position + edit.change.removed.size();
     redo_.push_back(std::move(edit));
   }
   merging_ = false;
@@ -81,7 +82,7 @@ TextDocument::Replay TextDocument::Redo() {
     redo_.pop_back();
     more = !redo_.empty() && redo_.back().joinsPrevious;
     replay.changes.push_back(Apply(edit.change, false));
-    replay.anchor = replay.caret = edit.change.position + edit.change.inserted.size();
+    replay.caret = edit.change.position + edit.change.inserted.size();
     undo_.push_back(std::move(edit));
   }
   merging_ = false;

@@ -2,7 +2,9 @@
 // replacement of a range by a text, kept for undo and redo.
 //
 // Characters typed one after another undo as one step, as in Qt's boxes,
-// and so do characters erased one after another by Backspace or Delete; a
+// and so do characters erased one after another by Backspace or Delete
+// (one after another in the text: the caret may wander off and come back
+// in between); a
 // paste, a new line and an input method's commit are steps of their own,
 // and a step may be made of several replacements (a move by drag and drop
 // is a removal and an insertion).
@@ -24,10 +26,10 @@ class TextDocument {
     QString inserted;
   };
   // What an undo or a redo did: its replacements in the order applied, and
-  // the selection to show afterwards.
+  // where the caret goes afterwards: after the text the last one put in, as
+  // in Qt's boxes.
   struct Replay {
     std::vector<Change> changes;
-    qsizetype anchor = 0;
     qsizetype caret = 0;
   };
   enum class Step {
@@ -42,12 +44,11 @@ class TextDocument {
   // Replaces the whole text and forgets the history.
   void SetText(QString text);
   // Replaces the characters from start to end (each at a code point's start
-  // and in the text) with text; anchor and caret are the selection before,
-  // to come back to on undo. Returns what changed.
-  Change Replace(qsizetype start, qsizetype end, const QString& text, Step step, qsizetype anchor,
-                 qsizetype caret);
-  // The next typing starts a step of its own (the caret moved away).
-  void EndTyping() { merging_ = false; }
+  // and in the text) with text. Returns what changed. A step that begins
+  // away from the caret (an input method's commit, a drop) names where the
+  // caret stood, and its undo puts the caret back there, as Qt's boxes do.
+  Change Replace(qsizetype start, qsizetype end, const QString& text, Step step,
+                 qsizetype caretBefore = -1);
 
   bool IsUndoAvailable() const { return !undo_.empty(); }
   bool IsRedoAvailable() const { return !redo_.empty(); }
@@ -57,9 +58,8 @@ class TextDocument {
  private:
   struct Edit {
     Change change;
-    qsizetype anchorBefore;
-    qsizetype caretBefore;
     bool joinsPrevious;
+    qsizetype caretBefore;
   };
 
   Change Apply(const Change& change, bool reverse);

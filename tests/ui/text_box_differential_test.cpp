@@ -13,6 +13,9 @@
 //   where the box was given U+2028, CR or CR LF;
 // - paragraphs are laid out left to right, so the edit is too (Qt would
 //   turn a paragraph that starts with a Hebrew letter around).
+// - Ctrl+Backspace and Ctrl+Delete whose word stop falls inside a character
+//   (after a space that a mark follows): the box erases the whole
+//   character, so the texts part by design and the run ends there.
 // Tab characters are never typed: the window's Tab moves the focus. They
 // come in with the texts and the clipboard.
 //
@@ -288,6 +291,10 @@ class DifferentialRun {
       Action action = Choose();
       const QString parted = Perform(action);
       done_.push_back(action);
+      if (endedInCharacter_) {
+        endedAtUndo_ = step;
+        return {};
+      }
       if (!parted.isEmpty()) {
         if (UndoStepsDiffer(action)) {
           endedAtUndo_ = step;
@@ -322,6 +329,21 @@ class DifferentialRun {
   // An undo or redo that takes both back to texts they showed before, with
   // such a step between those texts, differs by design; the undo stacks
   // part there, so the run ends.
+  // Ctrl+Backspace or Ctrl+Delete whose word stop in Qt's box fell inside a
+  // character of the text before, where the box erased a little more.
+  bool WordEraseKeptCharactersWhole(const Action& action, qsizetype caretBefore,
+                                    const QString& editText) const {
+    const bool wordErase = action.kind == Kind::kKey && (action.modifiers & kCtrl) &&
+                           (action.key == Qt::Key_Backspace || action.key == Qt::Key_Delete);
+    if (!wordErase || texts_.empty()) return false;
+    const QString& before = texts_.back();
+    const qsizetype erased = before.size() - editText.size();
+    if (pair_.box.toPlainText().size() >= editText.size() || erased <= 0) return false;
+    const qsizetype stop =
+        action.key == Qt::Key_Backspace ? caretBefore - erased : caretBefore + erased;
+    return !ui_test::IsGraphemeBoundary(before, stop);
+  }
+
   bool UndoStepsDiffer(const Action& action) const {
     const bool undoing = action.kind == Kind::kKey && (action.modifiers & kCtrl) &&
                          (action.key == Qt::Key_Z || action.key == Qt::Key_Y);
@@ -567,6 +589,12 @@ class DifferentialRun {
     QPlainTextEdit& edit = pair_.edit;
     const QString boxText = box.toPlainText();
     const QString editText = ui_test::EditText(edit);
+    if (boxText != editText && WordEraseKeptCharactersWhole(action, caretBefore, editText)) {
+      // Qt's box erased to a word stop inside a character and left part of
+      // it; the box takes the whole character. The texts part by design.
+      endedInCharacter_ = true;
+      return {};
+    }
     if (boxText != editText) {
       qsizetype at = 0;
       while (at < boxText.size() && at < editText.size() && boxText[at] == editText[at]) ++at;
@@ -650,6 +678,7 @@ class DifferentialRun {
   std::vector<Action> done_;
   std::vector<QString> texts_;  // after each step, from the start
   int endedAtUndo_ = 0;
+  bool endedInCharacter_ = false;
   Mouse mouse_;
   std::pair<qsizetype, qsizetype> editWord_;  // Qt's selection after a double click
   static inline QElapsedTimer lastDoubleClick_;
@@ -729,8 +758,10 @@ class TextBoxDifferentialTest : public QObject {
       const QString report = run.Run();
       stepsDone += run.StepsDone();
       if (run.EndedAtUndo() > 0) {
-        qInfo("seed %u: ended at step %d, an undo that the box's own steps make differ", seed,
-              run.EndedAtUndo());
+        qInfo(
+            "seed %u: ended at step %d, where the box's own undo steps or whole characters "
+            "make the texts differ by design",
+            seed, run.EndedAtUndo());
       }
       if (!report.isEmpty()) {
         parted << QStringLiteral("seed %1").arg(seed);

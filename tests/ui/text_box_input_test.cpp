@@ -305,7 +305,9 @@ class TextBoxInputTest : public QObject {
     QTest::newRow("forward into a word") << 7 << 19 << "beta gamma delta";
     QTest::newRow("backward into a word") << 8 << 2 << "alpha beta";
     QTest::newRow("within the word") << 7 << 9 << "beta";
-    QTest::newRow("forward onto a space") << 7 << 16 << "beta gamma";
+    // Past the end of the word under the mouse, Qt's box leaves the
+    // selection as it was; so does the box.
+    QTest::newRow("forward onto a space") << 7 << 16 << "beta";
   }
   void doubleClickDragExtendsByWords() {
     QFETCH(int, at);

@@ -51,8 +51,7 @@ class TextDocumentTest : public QObject {
     QFETCH(QList<Edit>, edits);
     QFETCH(QStringList, afterUndos);
     ui::TextDocument document;
-    for (const Edit& edit : edits)
-      document.Replace(edit.start, edit.end, edit.text, edit.step, 0, 0);
+    for (const Edit& edit : edits) document.Replace(edit.start, edit.end, edit.text, edit.step);
     const QString edited = document.Store().Text();
     for (const QString& expected : afterUndos) {
       QVERIFY(document.IsUndoAvailable());
@@ -65,14 +64,12 @@ class TextDocumentTest : public QObject {
     QVERIFY(!document.IsRedoAvailable());
   }
 
-  // An undo gives back the selection from before the step, a redo puts the
-  // caret after the text it puts back.
-  void selectionsAfterUndoAndRedo() {
+  // An undo and a redo put the caret after the text they put back.
+  void caretAfterUndoAndRedo() {
     ui::TextDocument document;
     document.SetText(QStringLiteral("hello"));
-    document.Replace(1, 4, QStringLiteral("EY"), Step::kTyping, 1, 4);
+    document.Replace(1, 4, QStringLiteral("EY"), Step::kTyping);
     const ui::TextDocument::Replay undone = document.Undo();
-    QCOMPARE(undone.anchor, 1);
     QCOMPARE(undone.caret, 4);
     const ui::TextDocument::Replay redone = document.Redo();
     QCOMPARE(redone.caret, 3);
