@@ -15,8 +15,20 @@ namespace ui {
 [[noreturn]] void ReportFatalError(std::string_view message,
                                    std::source_location where = std::source_location::current());
 
+// The same with the lines that say where the failure happened given by the
+// caller (for a failed request for storage: CallerPlaceLines).
+[[noreturn]] void ReportFatalErrorAt(std::string_view message, std::string_view placeLines);
+
 // The box's whole text for the message and the place.
 std::string FatalErrorText(std::string_view message, const std::source_location& where);
+std::string FatalErrorText(std::string_view message, std::string_view placeLines);
+
+// "位置：" the module and offset of the return address in the caller (with
+// the nearest symbol the module exports, where there is one), then
+// "函数：" the allocation function that was called. A request fails deep in
+// whatever library asked, so this is the one place worth naming; a
+// developer turns the offset into a source line with addr2line.
+std::string CallerPlaceLines(const void* caller, std::string_view function);
 
 // "分配 N 字节内存失败!" with N = count × each, the whole product however
 // large (a calloc whose product overflows asked for that many bytes).
