@@ -16,11 +16,13 @@
 #include <exception>
 #include <string>
 
+#include "cipher/fresh_buffers.h"
 #include "ui/event_pump.h"
 #include "ui/exit_handlers.h"
 #include "ui/fatal_error.h"
 #include "ui/fatal_error_watchdog.h"
 #include "ui/guarded_application.h"
+#include "ui/huge_pages.h"
 #include "ui/main_window.h"
 
 namespace ui {
@@ -135,6 +137,7 @@ int RunTextcrypt(int& argc, char** argv, const StartupHooks& hooks) {
   LoadQtChineseTranslation(application);
 
   RegisterExitHandler(ReleaseLastBuffers);
+  cipher::SetFreshBufferHook(PreferHugePages);
 
   const QPointer<MainWindow> window = CreateAndShowWindow(hooks);
   if (window == nullptr) ReportFatalError("载入启动窗口失败");
