@@ -131,7 +131,7 @@ void ReportFatalErrorAt(std::string_view message, std::string_view placeLines) {
     EndProcess();
   }
   const WindowsAsleep asleep;
-  ShowMessageBox(FromUtf8(text), QStringLiteral("错误"), MessageIcon::Error, FatalBoxOnScreen);
+  ShowMessageBox(FromUtf8(text), QStringLiteral("错误"), MessageIcon::Error, FatalBoxAlive);
   EndProcess();
 }
 

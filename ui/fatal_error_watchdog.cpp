@@ -15,18 +15,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 
 namespace ui {
 namespace {
 
-// The box's loop gets this long to start, under load too; a box that needs
-// longer is taken for one that never comes.
-constexpr time_t kSecondsForTheBox = 5;
+// The box's loop gets this long to start, and to say again that it lives,
+// under load too; a loop silent for longer is taken for one that hangs.
+constexpr time_t kSilentSeconds = 5;
 
 sem_t armed;
-sem_t shown;
+sem_t alive;
 std::atomic<bool> started{false};
 std::atomic<bool> armedOnce{false};
 
@@ -36,17 +35,17 @@ std::size_t lineLength = 0;
 void* Watch(void*) {
   while (sem_wait(&armed) != 0) {
   }
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += kSecondsForTheBox;
-  while (sem_clockwait(&shown, CLOCK_MONOTONIC, &deadline) != 0) {
-    if (errno == ETIMEDOUT) {
-      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, lineLength);
-      _exit(255);
+  for (;;) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kSilentSeconds;
+    while (sem_clockwait(&alive, CLOCK_MONOTONIC, &deadline) != 0) {
+      if (errno == ETIMEDOUT) {
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, lineLength);
+        _exit(255);
+      }
     }
   }
-  // The box is up and ends the process itself.
-  for (;;) pause();
 }
 
 }  // namespace
@@ -54,7 +53,7 @@ void* Watch(void*) {
 void StartFatalErrorWatchdog() {
   if (started.load()) return;
   sem_init(&armed, 0, 0);
-  sem_init(&shown, 0, 0);
+  sem_init(&alive, 0, 0);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, 64 * 1024);
@@ -79,8 +78,8 @@ void ArmFatalErrorWatchdog(std::string_view message) noexcept {
   sem_post(&armed);
 }
 
-void FatalBoxOnScreen() noexcept {
-  if (started.load()) sem_post(&shown);
+void FatalBoxAlive() noexcept {
+  if (started.load()) sem_post(&alive);
 }
 
 }  // namespace ui

@@ -78,7 +78,7 @@ void SetMessageBoxWatcher(MessageBoxWatcher watcher) {
 }
 
 void ShowMessageBox(const QString& text, const QString& title, MessageIcon icon,
-                    const std::function<void()>& whenShown) {
+                    const std::function<void()>& heartbeat) {
   QString shownText = text;
   shownText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 
@@ -91,12 +91,15 @@ void ShowMessageBox(const QString& text, const QString& title, MessageIcon icon,
   // even where the translation files are missing.
   box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
 
-  if (whenShown || Watcher()) {
+  QTimer beat;
+  if (heartbeat) {
+    QObject::connect(&beat, &QTimer::timeout, &box, heartbeat);
+    beat.start(1000);
+    QTimer::singleShot(0, &box, heartbeat);
+  }
+  if (Watcher()) {
     const MessageBoxWatcher watcher = Watcher();  // a watcher may replace itself
-    QTimer::singleShot(0, &box, [&box, watcher, whenShown] {
-      if (whenShown) whenShown();
-      if (watcher) watcher(box);
-    });
+    QTimer::singleShot(0, &box, [&box, watcher] { watcher(box); });
   }
   box.exec();
 }

@@ -36,7 +36,7 @@ class MessageBoxTest : public QObject {
     QString withTextFocused;
     QString withSelection;
     Qt::TextInteractionFlags flags;
-    bool whenShownCalled = false;
+    int heartbeats = 0;
     ui::SetMessageBoxWatcher([&](QMessageBox& box) {
       auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
       QVERIFY(label != nullptr);
@@ -56,11 +56,10 @@ class MessageBoxTest : public QObject {
       box.buttons().front()->click();
     });
     ui::ShowMessageBox(QStringLiteral("运行时出错!\r\n\r\n错误信息：分配 16 字节内存失败!"),
-                       QStringLiteral("错误"), ui::MessageIcon::Error,
-                       [&] { whenShownCalled = true; });
+                       QStringLiteral("错误"), ui::MessageIcon::Error, [&] { ++heartbeats; });
     ui::SetMessageBoxWatcher({});
 
-    QVERIFY(whenShownCalled);
+    QCOMPARE(heartbeats, 1);  // once up; the box was answered within the second
     QVERIFY(flags.testFlag(Qt::TextSelectableByMouse));
     QCOMPARE(withButtonFocused, kWholeBox);
     QCOMPARE(withTextFocused, kWholeBox);
