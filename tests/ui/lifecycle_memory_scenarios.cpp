@@ -167,6 +167,14 @@ void MemoryScenario(const std::string& name, ui::MainWindow& window) {
       libraryLock.acquire();
       kept = ::operator new(Huge());
     });
+  } else if (name == "box-loop-stops") {
+    // The box comes and its loop runs for a while, then stops at the lock.
+    PrintBoxes([] {
+      QTest::qWait(2500);
+      libraryLock.acquire();
+      libraryLock.acquire();
+    });
+    ui_test::Later([] { kept = ::operator new(Huge()); });
   } else if (name == "no-shortage") {
     ui_test::Later([&window] { NoShortage(window); });
   } else if (name == "exception") {

@@ -127,6 +127,22 @@ class LifecycleMemoryTest : public QObject {
              QStringList({"textcrypt: 分配 4611686018427387904 字节内存失败!"}));
   }
 
+  // The box comes, its loop runs, then stops at such a lock: once its
+  // heartbeat has been silent for a few seconds, the line ends the process.
+  void boxWhoseLoopStopsEndsWithOneLine() {
+    if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = RunHelper(QStringLiteral("box-loop-stops"));
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 255);
+    QVERIFY2(clock.elapsed() > 2500 && clock.elapsed() < 30000,
+             qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ReportedCount(FatalBox(run)), QStringLiteral("4611686018427387904"));
+    QCOMPARE(run.err.split(u'\n').filter(QStringLiteral("textcrypt:")),
+             QStringList({"textcrypt: 分配 4611686018427387904 字节内存失败!"}));
+  }
+
   // The box names where the request came from: the module, the offset of
   // the return address in it, and the allocation function asked.
   void memoryFailureNamesItsCaller() {
