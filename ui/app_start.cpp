@@ -128,6 +128,11 @@ int RunTextcrypt(int& argc, char** argv, const StartupHooks& hooks) {
   BeginQtStartupWatch();
   GuardedApplication application(qtArgc, qtArgv);
   EndQtStartupWatch();
+  // Until the application object is torn down, a fatal error can show its box.
+  struct BoxPossibleWhileApplicationLives {
+    BoxPossibleWhileApplicationLives() { SetFatalErrorBoxPossible(true); }
+    ~BoxPossibleWhileApplicationLives() { SetFatalErrorBoxPossible(false); }
+  } boxPossible;
   // The program ends when its window is closed, through the quit request.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/textcrypt.png")));

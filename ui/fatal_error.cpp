@@ -23,6 +23,7 @@ namespace ui {
 namespace {
 
 std::atomic<bool> reporting{false};
+std::atomic<bool> boxPossible{false};
 
 [[noreturn]] void EndProcess() {
   std::fflush(stdout);
@@ -66,6 +67,10 @@ std::string PlaceLines(const std::source_location& where) {
 }
 
 }  // namespace
+
+void SetFatalErrorBoxPossible(bool possible) {
+  boxPossible.store(possible);
+}
 
 bool FatalErrorBeingReported() {
   return reporting.load();
@@ -126,7 +131,7 @@ void ReportFatalErrorAt(std::string_view message, std::string_view placeLines) {
     EndProcess();
   }
   const std::string text = FatalErrorText(message, placeLines);
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+  if (!boxPossible.load() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     WriteToStderr(text);
     EndProcess();
   }

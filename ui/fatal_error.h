@@ -43,6 +43,11 @@ std::size_t FormatByteCount(std::size_t count, std::size_t each, char (&digits)[
 // a fatal error: "未处理的异常：" with its type, and its what() if it says more.
 [[noreturn]] void ReportCurrentException();
 
+// Whether the error box can be shown: from when the application object is
+// complete until it begins to be torn down. Before and after, a report goes
+// to stderr (a half-made QApplication crashes the box).
+void SetFatalErrorBoxPossible(bool possible);
+
 // True from the moment a fatal error starts being reported; safe to ask
 // from any thread.
 bool FatalErrorBeingReported();

@@ -65,6 +65,11 @@ Finished Run(const QString& plan) {
   process.setProcessEnvironment(environment);
   process.start(QStringLiteral(LIFECYCLE_HELPER), {QStringLiteral("flow")});
   Finished finished;
+  if (!process.waitForStarted(kRunMilliseconds)) {
+    finished.crashed = true;
+    finished.err = QStringLiteral("could not start: ") + process.errorString();
+    return finished;
+  }
   if (!process.waitForFinished(kRunMilliseconds)) {
     finished.hung = true;
     process.kill();
