@@ -123,14 +123,24 @@ std::vector<unsigned long long> Chosen(const Session& session, long long runs) {
     for (unsigned long long n = 1; n <= session.requests; ++n) chosen.push_back(n);
     return chosen;
   }
-  const auto perPhase = static_cast<unsigned long long>(runs) / session.phases.size() + 1;
+  // A phase with fewer requests than its share runs them all, and leaves
+  // the rest of its share to the others.
+  std::vector<std::pair<unsigned long long, unsigned long long>> spans;  // first, last
   for (std::size_t p = 0; p < session.phases.size(); ++p) {
     const unsigned long long first = std::max<unsigned long long>(1, session.phases[p].second + 1);
     const unsigned long long last =
         p + 1 < session.phases.size() ? session.phases[p + 1].second : session.requests;
-    if (last < first) continue;
+    if (last >= first) spans.push_back({first, last});
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const auto& a, const auto& b) { return a.second - a.first < b.second - b.first; });
+  auto left = static_cast<unsigned long long>(runs);
+  for (std::size_t p = 0; p < spans.size(); ++p) {
+    const auto [first, last] = spans[p];
     const unsigned long long span = last - first + 1;
-    const unsigned long long count = std::min(span, perPhase);
+    const unsigned long long count =
+        std::min(span, (left + spans.size() - p - 1) / (spans.size() - p));
+    left -= count;
     for (unsigned long long i = 0; i < count; ++i) {
       chosen.push_back(first + (count == 1 ? 0 : i * (span - 1) / (count - 1)));
     }

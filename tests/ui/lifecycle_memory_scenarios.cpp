@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "lifecycle_helper.h"
+#include "ui/allocation_gate.h"
 #include "ui/fatal_error.h"
 #include "ui/text_box.h"
 #include "window_fixture.h"
@@ -127,6 +128,16 @@ void NoShortage(ui::MainWindow& window) {
   window.close();
 }
 
+// A failed request where the program owns the allocator; in sanitizer
+// builds, which keep theirs, another fatal error serves the watchdog's tests.
+void FailOnTheMainThread() {
+  if (ui::ProgramOwnsTheAllocator()) {
+    kept = ::operator new(Huge());
+  } else {
+    ui::ReportFatalError("测试用的致命错误");
+  }
+}
+
 // Stands for a lock inside a library that the failing caller holds and that
 // the box needs again (glib's main context, libxcb, fontconfig): the first
 // event that reaches a message box waits for it, for ever.
@@ -165,7 +176,7 @@ void MemoryScenario(const std::string& name, ui::MainWindow& window) {
     QCoreApplication::instance()->installEventFilter(new BoxNeedsTheLock);
     ui_test::Later([] {
       libraryLock.acquire();
-      kept = ::operator new(Huge());
+      FailOnTheMainThread();
     });
   } else if (name == "box-loop-stops") {
     // The box comes and its loop runs for a while, then stops at the lock.
@@ -174,7 +185,7 @@ void MemoryScenario(const std::string& name, ui::MainWindow& window) {
       libraryLock.acquire();
       libraryLock.acquire();
     });
-    ui_test::Later([] { kept = ::operator new(Huge()); });
+    ui_test::Later(FailOnTheMainThread);
   } else if (name == "no-shortage") {
     ui_test::Later([&window] { NoShortage(window); });
   } else if (name == "exception") {

@@ -23,6 +23,12 @@ constexpr const char* kNoWrappedMalloc =
 constexpr const char* kNoAddressLimit =
     "ASan maps terabytes of shadow memory, so no address-space limit can be set in this build";
 
+// The watchdog's line: a failed request where the program owns the
+// allocator, another fatal error in sanitizer builds.
+const QString kWatchdogLine =
+    kSanitizerOwnsMalloc ? QStringLiteral("textcrypt: 测试用的致命错误")
+                         : QStringLiteral("textcrypt: 分配 4611686018427387904 字节内存失败!");
+
 // The one error box a run showed, as "title|icon|text", or what it showed instead.
 QString FatalBox(const Run& run) {
   if (run.status != QProcess::NormalExit) return QStringLiteral("died by a signal");
@@ -115,7 +121,6 @@ class LifecycleMemoryTest : public QObject {
   // The failing caller holds a lock that the box needs: the box never
   // comes, and after a few seconds the line on stderr has to do.
   void boxThatCannotComeEndsWithOneLine() {
-    if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
     QElapsedTimer clock;
     clock.start();
     const Run run = RunHelper(QStringLiteral("box-needs-a-held-lock"));
@@ -124,13 +129,12 @@ class LifecycleMemoryTest : public QObject {
     QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(run.out.filter(QStringLiteral("box")), QStringList());
     QCOMPARE(run.err.split(u'\n').filter(QStringLiteral("textcrypt:")),
-             QStringList({"textcrypt: 分配 4611686018427387904 字节内存失败!"}));
+             QStringList({kWatchdogLine}));
   }
 
   // The box comes, its loop runs, then stops at such a lock: once its
   // heartbeat has been silent for a few seconds, the line ends the process.
   void boxWhoseLoopStopsEndsWithOneLine() {
-    if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
     QElapsedTimer clock;
     clock.start();
     const Run run = RunHelper(QStringLiteral("box-loop-stops"));
@@ -138,9 +142,10 @@ class LifecycleMemoryTest : public QObject {
     QCOMPARE(run.exitCode, 255);
     QVERIFY2(clock.elapsed() > 2500 && clock.elapsed() < 30000,
              qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(ReportedCount(FatalBox(run)), QStringLiteral("4611686018427387904"));
+    QVERIFY2(FatalBox(run).startsWith(QStringLiteral("box text: 运行时出错!||错误信息：")),
+             qPrintable(FatalBox(run)));
     QCOMPARE(run.err.split(u'\n').filter(QStringLiteral("textcrypt:")),
-             QStringList({"textcrypt: 分配 4611686018427387904 字节内存失败!"}));
+             QStringList({kWatchdogLine}));
   }
 
   // The box names where the request came from: the module, the offset of
