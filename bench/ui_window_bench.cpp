@@ -21,9 +21,11 @@
 #include <string>
 #include <variant>
 
+#include "cipher/fresh_buffers.h"
 #include "cipher/text_cipher.h"
 #include "ui/code_page_bridge.h"
 #include "ui/event_pump.h"
+#include "ui/huge_pages.h"
 #include "ui/main_window.h"
 #include "ui/text_box.h"
 
@@ -60,6 +62,8 @@ const cipher::Text& CiphertextOfMiB(const benchmark::State& state) {
 
 ui::MainWindow& ShownWindow() {
   static ui::MainWindow* const window = [] {
+    // As start-up does: the cipher's big outputs ask for huge pages.
+    cipher::SetFreshBufferHook(ui::PreferHugePages);
     auto* w = new ui::MainWindow;
     w->show();
     QApplication::processEvents();

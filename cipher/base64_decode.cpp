@@ -10,6 +10,7 @@
 #include "cipher/base64_cleaning.h"
 #include "cipher/base64_kernels.h"
 #include "cipher/base64_rules.h"
+#include "cipher/fresh_buffers.h"
 
 namespace cipher {
 namespace {
@@ -182,7 +183,7 @@ ByteBuffer Base64DecodeLenient(const Text& text, PumpPendingEvents pump) {
   UnreportedGroups unreported(pump);
   ByteBuffer result;
   // Cleaning only ever shortens the text, so this is the most we append.
-  result.reserve((text.size() + 3) / 4 * 3 + base64_detail::kDecodeOverrun);
+  ReserveFresh(result, (text.size() + 3) / 4 * 3 + base64_detail::kDecodeOverrun);
 
   // A leading run of alphabet groups has nothing to clean, so it is decoded
   // straight from the caller's text.

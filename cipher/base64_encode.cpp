@@ -4,6 +4,7 @@
 
 #include "cipher/base64.h"
 #include "cipher/base64_kernels.h"
+#include "cipher/fresh_buffers.h"
 
 namespace cipher {
 namespace {
@@ -18,7 +19,7 @@ Text Base64Encode(const ByteBuffer& bytes) {
   Text out;
   if (bytes.empty()) return out;
   const std::size_t groups = (bytes.size() + 2) / 3;
-  out.reserve(groups * 4);
+  ReserveFresh(out, groups * 4);
 
   const base64_detail::EncodeKernel encode = base64_detail::ActiveKernels().encode;
   const std::size_t wholeGroups = bytes.size() / 3;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "cipher/fresh_buffers.h"
 #include "cipher/rc4_keystream.h"
 #include "cipher/rc4_stream.h"
 
@@ -89,7 +90,7 @@ template <class Buffer>
 void Rc4IntoBuffer(const std::uint8_t* input, std::size_t size, std::string_view key, Buffer& out) {
   out.clear();
   if (size == 0) return;
-  out.reserve(size);
+  ReserveFresh(out, size);
 
   Generator g{ScheduleKey(key)};
   g.si = g.s[1];

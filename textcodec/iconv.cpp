@@ -2,11 +2,17 @@
 
 #include <array>
 #include <cerrno>
+#include <new>
 
 namespace textcodec {
 
+// A converter that the C library could not open for want of memory is not a
+// missing converter: taking it for one would turn every character it knows
+// into U+FFFD (and the code page's tables, made once, would keep them so).
 Iconv::Iconv(const char* toCodeset, const char* fromCodeset)
-    : cd_(iconv_open(toCodeset, fromCodeset)) {}
+    : cd_(iconv_open(toCodeset, fromCodeset)) {
+  if (!valid() && errno == ENOMEM) throw std::bad_alloc();
+}
 
 Iconv::~Iconv() {
   if (valid()) iconv_close(cd_);

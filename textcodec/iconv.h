@@ -11,6 +11,7 @@ namespace textcodec {
 
 class Iconv {
  public:
+  // Throws std::bad_alloc when the C library has no memory to open it.
   Iconv(const char* toCodeset, const char* fromCodeset);
   ~Iconv();
   Iconv(const Iconv&) = delete;

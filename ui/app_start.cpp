@@ -14,20 +14,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
+#include "cipher/fresh_buffers.h"
 #include "ui/event_pump.h"
 #include "ui/exit_handlers.h"
 #include "ui/fatal_error.h"
+#include "ui/fatal_error_watchdog.h"
 #include "ui/guarded_application.h"
+#include "ui/huge_pages.h"
 #include "ui/main_window.h"
 
 namespace ui {
 namespace {
 
 // Qt's own messages while the application object is being made. Qt ends a
-// start without a display with a fatal message, an abort and a core dump;
-// the watch turns that into one clear line on stderr and exit code 255, and
-// passes the other messages on once the application object exists.
+// start that fails (no display, a platform plugin that is missing or cannot
+// load) with a fatal message, an abort and a core dump; the watch turns that
+// into one clear line on stderr and exit code 255, and passes the other
+// messages on once the application object exists.
 struct HeldMessage {
   QtMsgType type;
   QString text;
@@ -36,11 +41,36 @@ struct HeldMessage {
 QList<HeldMessage>* heldMessages = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
+// Qt's platform plugins say so when they find no display to connect to.
+bool SaysNoDisplay(const HeldMessage& message) {
+  return message.text.contains(QStringLiteral("could not connect to display"),
+                               Qt::CaseInsensitive) ||
+         message.text.contains(QStringLiteral("Failed to create wl_display"));
+}
+
+// Without a display the program says so in its own words. Any other cause
+// is Qt's to name: its warnings before the fatal message (which say what
+// went wrong, "Could not find the Qt platform plugin …"), then the fatal
+// message itself, on one line.
+std::string StartupFailureLine(const QString& fatalText) {
+  bool noDisplay = false;
+  QStringList said;
+  for (const HeldMessage& message : *heldMessages) {
+    noDisplay = noDisplay || SaysNoDisplay(message);
+    if (message.type != QtDebugMsg && message.type != QtInfoMsg) said << message.text;
+  }
+  if (noDisplay) {
+    return "textcrypt: 无法打开窗口：没有可用的图形显示 (cannot open a display; is DISPLAY set?)\n";
+  }
+  said << fatalText;
+  const QString oneLine = said.join(QStringLiteral("; ")).simplified();
+  return "textcrypt: 无法启动：" + oneLine.toStdString() + "\n";
+}
+
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    std::fputs(
-        "textcrypt: 无法打开窗口：没有可用的图形显示 (cannot open a display; is DISPLAY set?)\n",
-        stderr);
+    const std::string line = StartupFailureLine(text);
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(-1);  // no abort, so no core dump
   }
@@ -84,6 +114,7 @@ MainWindow* CreateAndShowWindow(const StartupHooks& hooks) {
 
 int RunTextcrypt(int& argc, char** argv, const StartupHooks& hooks) {
   ReserveMemoryForFatalError();
+  StartFatalErrorWatchdog();
   // An exception that nothing caught would abort with a core dump; it ends
   // in the fatal error box instead.
   std::set_terminate(ReportCurrentException);
@@ -97,6 +128,11 @@ int RunTextcrypt(int& argc, char** argv, const StartupHooks& hooks) {
   BeginQtStartupWatch();
   GuardedApplication application(qtArgc, qtArgv);
   EndQtStartupWatch();
+  // Until the application object is torn down, a fatal error can show its box.
+  struct BoxPossibleWhileApplicationLives {
+    BoxPossibleWhileApplicationLives() { SetFatalErrorBoxPossible(true); }
+    ~BoxPossibleWhileApplicationLives() { SetFatalErrorBoxPossible(false); }
+  } boxPossible;
   // The program ends when its window is closed, through the quit request.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/textcrypt.png")));
@@ -106,6 +142,7 @@ int RunTextcrypt(int& argc, char** argv, const StartupHooks& hooks) {
   LoadQtChineseTranslation(application);
 
   RegisterExitHandler(ReleaseLastBuffers);
+  cipher::SetFreshBufferHook(PreferHugePages);
 
   const QPointer<MainWindow> window = CreateAndShowWindow(hooks);
   if (window == nullptr) ReportFatalError("载入启动窗口失败");

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "textcodec/tool_text.h"
+#include "ui/huge_pages.h"
 #include "ui/utf8_string.h"
 
 namespace ui {
@@ -65,7 +66,10 @@ std::optional<cipher::Text> AsciiTextToBytes(const QString& text) {
   if (!IsAscii(chars, size)) return std::nullopt;
   std::size_t length = 0;
   AsciiBytes(chars, size, [&](char) { ++length; });
-  cipher::Text bytes(length, '\0');
+  cipher::Text bytes;
+  bytes.reserve(length);
+  PreferHugePages(bytes.data(), bytes.capacity());
+  bytes.resize(length);
   char* out = bytes.data();
   AsciiBytes(chars, size, [&](char b) { *out++ = b; });
   return bytes;
@@ -77,6 +81,7 @@ std::optional<QString> AsciiBytesToText(const cipher::Text& bytes) {
   for (const char b : bytes) any |= static_cast<unsigned char>(b);
   if (any >= 0x80) return std::nullopt;
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+  PreferHugePages(text.data(), bytes.size() * sizeof(QChar));
   char16_t* out = reinterpret_cast<char16_t*>(text.data());
   qsizetype length = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

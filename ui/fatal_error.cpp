@@ -1,6 +1,7 @@
 #include "ui/fatal_error.h"
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 
 #include "ui/code_page_bridge.h"
 #include "ui/exit_handlers.h"
+#include "ui/fatal_error_watchdog.h"
 #include "ui/message_box.h"
 #include "ui/utf8_string.h"
 #include "ui/windows_asleep.h"
@@ -21,6 +23,7 @@ namespace ui {
 namespace {
 
 std::atomic<bool> reporting{false};
+std::atomic<bool> boxPossible{false};
 
 [[noreturn]] void EndProcess() {
   std::fflush(stdout);
@@ -37,15 +40,37 @@ void WriteToStderr(std::string_view text) {
   (void)ignored;
 }
 
-std::string TypeName(const std::type_info& type) {
+std::string Demangled(const char* name) {
   int status = 0;
-  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
+  char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string result = status == 0 && demangled != nullptr ? demangled : name;
   std::free(demangled);
-  return name;
+  return result;
+}
+
+std::string Hex(std::ptrdiff_t offset) {
+  char digits[24];
+  const int length = std::snprintf(digits, sizeof digits, "+0x%tx", offset);
+  return std::string(digits, static_cast<std::size_t>(length));
+}
+
+// The file is named relative to the project (the build maps the source
+// folder away), so the box shows "ui/…" and no build machine's path.
+std::string PlaceLines(const std::source_location& where) {
+  std::string place = "位置：";
+  place += where.file_name();
+  place += ":";
+  place += std::to_string(where.line());
+  place += "\r\n函数：";
+  place += where.function_name();
+  return place;
 }
 
 }  // namespace
+
+void SetFatalErrorBoxPossible(bool possible) {
+  boxPossible.store(possible);
+}
 
 bool FatalErrorBeingReported() {
   return reporting.load();
@@ -57,21 +82,46 @@ std::string AllocationFailureMessage(std::size_t count, std::size_t each) {
   return "分配 " + std::string(digits, length) + " 字节内存失败!";
 }
 
-std::string FatalErrorText(std::string_view message, const std::source_location& where) {
+std::string FatalErrorText(std::string_view message, std::string_view placeLines) {
   std::string text = "运行时出错!\r\n";
   text += "\r\n错误信息：";
   text += message;
   text += "\r\n";
-  text += "位置：";
-  text += where.file_name();
-  text += ":";
-  text += std::to_string(where.line());
-  text += "\r\n函数：";
-  text += where.function_name();
+  text += placeLines;
   return text;
 }
 
+std::string FatalErrorText(std::string_view message, const std::source_location& where) {
+  return FatalErrorText(message, PlaceLines(where));
+}
+
+std::string CallerPlaceLines(const void* caller, std::string_view function) {
+  std::string place = "位置：";
+  Dl_info info{};
+  if (caller != nullptr && dladdr(caller, &info) != 0 && info.dli_fname != nullptr) {
+    const std::string_view path = info.dli_fname;
+    place += path.substr(path.rfind('/') + 1);
+    place += Hex(static_cast<const char*>(caller) - static_cast<const char*>(info.dli_fbase));
+    if (info.dli_sname != nullptr && info.dli_saddr != nullptr) {
+      place += "（";
+      place += Demangled(info.dli_sname);
+      place += Hex(static_cast<const char*>(caller) - static_cast<const char*>(info.dli_saddr));
+      place += "）";
+    }
+  } else {
+    place += "未知";
+  }
+  place += "\r\n函数：";
+  place += function;
+  return place;
+}
+
 void ReportFatalError(std::string_view message, std::source_location where) {
+  ReportFatalErrorAt(message, PlaceLines(where));
+}
+
+void ReportFatalErrorAt(std::string_view message, std::string_view placeLines) {
+  ArmFatalErrorWatchdog(message);
   ReleaseFatalErrorReserve();
   ClearExitHandlers();
   // A failure while the box is up (say, the box itself cannot get memory)
@@ -80,13 +130,13 @@ void ReportFatalError(std::string_view message, std::source_location where) {
     WriteToStderr(message);
     EndProcess();
   }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-    WriteToStderr(FatalErrorText(message, where));
+  const std::string text = FatalErrorText(message, placeLines);
+  if (!boxPossible.load() || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    WriteToStderr(text);
     EndProcess();
   }
-  const std::string text = FatalErrorText(message, where);
   const WindowsAsleep asleep;
-  ShowMessageBox(FromUtf8(text), QStringLiteral("错误"), MessageIcon::Error);
+  ShowMessageBox(FromUtf8(text), QStringLiteral("错误"), MessageIcon::Error, FatalBoxAlive);
   EndProcess();
 }
 
@@ -94,7 +144,7 @@ void ReportCurrentException() {
   std::string message = "未处理的异常";
   std::string type;
   if (const std::type_info* current = abi::__cxa_current_exception_type()) {
-    type = TypeName(*current);
+    type = Demangled(current->name());
     message += "：" + type;
   }
   try {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -22,6 +23,19 @@ void PreferHugePages(void* block, std::size_t bytes) noexcept {
     // Advice only: a kernel without huge pages says no, and nothing changes.
     (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
   }
+}
+
+void ReserveWithHugePages(QString& text, qsizetype capacity) {
+  const auto bytes = static_cast<std::size_t>(capacity) * sizeof(QChar);
+  if (bytes < kSmallestBlock || (text.isDetached() && text.capacity() >= capacity)) {
+    text.reserve(capacity);
+    return;
+  }
+  QString grown;
+  grown.reserve(capacity);
+  PreferHugePages(grown.data(), bytes);
+  grown.append(text);
+  text = std::move(grown);
 }
 
 }  // namespace ui

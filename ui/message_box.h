@@ -13,8 +13,13 @@ enum class MessageIcon { Error, Information };
 
 // Shows the box and returns once the user has dismissed it. CR LF in the
 // text shows as a line break. While it is shown no other window of the
-// program takes input.
-void ShowMessageBox(const QString& text, const QString& title, MessageIcon icon);
+// program takes input. The text can be selected with the mouse, and Ctrl+C
+// copies the whole box (title, text and button) as a block of text, as
+// message boxes do on code-page-936 Windows systems. heartbeat, if given,
+// is called once the box is up and its loop runs, then every second while
+// the loop keeps running.
+void ShowMessageBox(const QString& text, const QString& title, MessageIcon icon,
+                    const std::function<void()>& heartbeat = {});
 
 // A seam for tests, in the manner of KeePassXC's MessageBox: the watcher is
 // called from inside the box's own modal loop once the box is up, so a test

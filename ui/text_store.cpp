@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/huge_pages.h"
+
 namespace ui {
 namespace {
 
@@ -47,7 +49,7 @@ qsizetype TextStore::ParagraphAt(qsizetype position) const {
 void TextStore::KeepRoomToGrow() {
   const qsizetype room = std::max<qsizetype>(4096, text_.size() / 16);
   if (text_.isDetached() && text_.capacity() - text_.size() >= room / 4) return;
-  text_.reserve(text_.size() + room);
+  ReserveWithHugePages(text_, text_.size() + room);
 }
 
 void TextStore::SetText(QString text) {

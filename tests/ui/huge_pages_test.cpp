@@ -1,6 +1,7 @@
-// Big blocks ask for huge pages: a block handed to PreferHugePages, and one
-// that the program's malloc gives, carry the kernel's huge-page flag on the
-// whole huge pages inside them; small blocks are left alone.
+// Big blocks ask for huge pages: a block handed to PreferHugePages, and the
+// big blocks of their owners (a box's text store, the bridge's texts, the
+// cipher's output), carry the kernel's huge-page flag on the whole huge
+// pages inside them; small blocks, and malloc's own, are left alone.
 #include "ui/huge_pages.h"
 
 #include <sys/mman.h>
@@ -9,6 +10,11 @@
 #include <QTest>
 #include <cstdint>
 #include <cstdlib>
+
+#include "cipher/fresh_buffers.h"
+#include "cipher/text_cipher.h"
+#include "ui/code_page_bridge.h"
+#include "ui/text_store.h"
 
 namespace {
 
@@ -64,15 +70,38 @@ class HugePagesTest : public QObject {
     munmap(small, kHugePage);
   }
 
-  void theProgramsMallocAsks() {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("ASan brings its own malloc, so the program does not wrap it in this build");
-#endif
+  // Each owner asks for its big blocks before it writes them; a malloc of
+  // the same size does not.
+  void theOwnersOfBigBlocksAsk() {
     if (!KernelHasHugePages()) QSKIP("this kernel has no transparent huge pages");
     const std::size_t big = 24 * kHugePage;
+
+    ui::TextStore store;
+    store.SetText(QString(static_cast<qsizetype>(big / 2), u'a'));
+    const QChar* text = store.Text().constData();
+    QVERIFY2(FlagsAt(Middle(text, big)).contains(" hg"), FlagsAt(Middle(text, big)));
+
+    const cipher::Text bytes = ui::BoxTextToBytes(store.Text());
+    QVERIFY2(FlagsAt(Middle(bytes.data(), big / 2)).contains(" hg"),
+             FlagsAt(Middle(bytes.data(), big / 2)));
+    const QString back = ui::BytesToBoxText(bytes);
+    QVERIFY2(FlagsAt(Middle(back.constData(), big)).contains(" hg"),
+             FlagsAt(Middle(back.constData(), big)));
+
+    cipher::SetFreshBufferHook(ui::PreferHugePages);
+    const auto encrypted = cipher::EncryptText(bytes, "key");
+    cipher::SetFreshBufferHook(nullptr);
+    const auto& ciphertext = std::get<cipher::Text>(encrypted);
+    const auto& cipherBytes = cipher::lastCipherBytes;
+    QVERIFY2(FlagsAt(Middle(cipherBytes.data(), big / 2)).contains(" hg"),
+             FlagsAt(Middle(cipherBytes.data(), big / 2)));
+    QVERIFY2(FlagsAt(Middle(ciphertext.data(), big / 2)).contains(" hg"),
+             FlagsAt(Middle(ciphertext.data(), big / 2)));
+
+    // Huge pages are the owners' choice, not every allocation's.
     void* block = std::malloc(big);
     QVERIFY(block != nullptr);
-    QVERIFY2(FlagsAt(Middle(block, big)).contains(" hg"), FlagsAt(Middle(block, big)));
+    QVERIFY2(!FlagsAt(Middle(block, big)).contains(" hg"), FlagsAt(Middle(block, big)));
     std::free(block);
   }
 };

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "cipher/text_cipher.h"
+#include "failing_requests.h"
 #include "ui/app_start.h"
 #include "ui/event_pump.h"
 #include "ui/exit_handlers.h"
@@ -127,6 +128,8 @@ void Scenario(const std::string& name, MainWindow& window) {
     PrintBoxes();
     EncryptAndDecrypt(window);
     ui_test::Later([] { ui::ReportFatalError("测试用的致命错误"); });
+  } else if (name == "flow") {
+    lifecycle::FlowScenario(window);
   } else {
     lifecycle::MemoryScenario(name, window);
   }
@@ -135,8 +138,12 @@ void Scenario(const std::string& name, MainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lifecycle::StartFailingRequests();
   const std::string scenario = argc > 1 ? argv[1] : "";
   ui::StartupHooks hooks;
+  // A box can come any time in a session whose requests fail, also before
+  // the window exists.
+  if (scenario == "flow") PrintBoxes();
   if (scenario == "no-window") {
     PrintBoxes();
     hooks.createWindow = [] { return static_cast<MainWindow*>(nullptr); };
@@ -147,5 +154,8 @@ int main(int argc, char** argv) {
   int qtArgc = scenario == "arguments" ? argc : 1;
   const int code = ui::RunTextcrypt(qtArgc, argv, hooks);
   Say(QStringLiteral("exit code %1").arg(code));
+  if (scenario == "flow") {
+    Say(QStringLiteral("requests counted: %1").arg(lifecycle::RequestsCounted()));
+  }
   return code;
 }

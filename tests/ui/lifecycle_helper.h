@@ -19,4 +19,7 @@ void PrintBoxes(std::function<void()> whileShown = {});
 // The scenarios where storage runs out; an unknown name does nothing.
 void MemoryScenario(const std::string& name, ui::MainWindow& window);
 
+// A user's whole session, from paste to close (lifecycle_flow_scenario.cpp).
+void FlowScenario(ui::MainWindow& window);
+
 }  // namespace lifecycle

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
@@ -17,10 +18,12 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <semaphore>
 #include <stdexcept>
 #include <thread>
 
 #include "lifecycle_helper.h"
+#include "ui/allocation_gate.h"
 #include "ui/fatal_error.h"
 #include "ui/text_box.h"
 #include "window_fixture.h"
@@ -83,7 +86,6 @@ const std::map<std::string, std::function<void()>>& Requests() {
       {"valloc", [] { kept = valloc(Huge()); }},
       {"pvalloc", [] { kept = pvalloc(Huge()); }},
       {"new", [] { kept = new char[Huge()]; }},
-      {"new-nothrow", [] { kept = new (std::nothrow) char[Huge()]; }},
       {"new-aligned", [] { kept = ::operator new (Huge(), std::align_val_t{64}); }},
       // The main thread goes on with its events, among them the box.
       {"other-thread",
@@ -108,15 +110,46 @@ void NoShortage(ui::MainWindow& window) {
   const bool callocZero = kept != nullptr;
   std::free(kept);
   const bool reallocZeroFrees = std::realloc(std::malloc(16), 0) == nullptr;
+  // Those who ask for nothrow new handle null (the standard library's
+  // stable_sort buffer, Qt's image code); they get it.
+  const bool nothrowNull = new (std::nothrow) char[Huge()] == nullptr;
+  const bool alignedNothrowNull =
+      ::operator new (Huge(), std::align_val_t{64}, std::nothrow) == nullptr;
   Say(QStringLiteral("malloc(0)=%1 calloc(0,n)=%2 realloc(p,0) freed=%3 "
-                     "posix_memalign(24)=EINVAL:%4 memalign(SIZE_MAX)=EINVAL:%5")
+                     "posix_memalign(24)=EINVAL:%4 memalign(SIZE_MAX)=EINVAL:%5 "
+                     "nothrow new=null:%6 aligned nothrow new=null:%7")
           .arg(mallocZero)
           .arg(callocZero)
           .arg(reallocZeroFrees)
           .arg(badAlignment == EINVAL)
-          .arg(hugeAlignment));
+          .arg(hugeAlignment)
+          .arg(nothrowNull)
+          .arg(alignedNothrowNull));
   window.close();
 }
+
+// A failed request where the program owns the allocator; in sanitizer
+// builds, which keep theirs, another fatal error serves the watchdog's tests.
+void FailOnTheMainThread() {
+  if (ui::ProgramOwnsTheAllocator()) {
+    kept = ::operator new(Huge());
+  } else {
+    ui::ReportFatalError("测试用的致命错误");
+  }
+}
+
+// Stands for a lock inside a library that the failing caller holds and that
+// the box needs again (glib's main context, libxcb, fontconfig): the first
+// event that reaches a message box waits for it, for ever.
+std::binary_semaphore libraryLock{1};
+
+class BoxNeedsTheLock : public QObject {
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (qobject_cast<QMessageBox*>(receiver) != nullptr) libraryLock.acquire();
+    return QObject::eventFilter(receiver, event);
+  }
+};
 
 }  // namespace
 
@@ -138,6 +171,21 @@ void MemoryScenario(const std::string& name, ui::MainWindow& window) {
       std::thread([] { kept = ::operator new(Huge()); }).join();
       Say(QStringLiteral("join returned"));
     });
+  } else if (name == "box-needs-a-held-lock") {
+    PrintBoxes();
+    QCoreApplication::instance()->installEventFilter(new BoxNeedsTheLock);
+    ui_test::Later([] {
+      libraryLock.acquire();
+      FailOnTheMainThread();
+    });
+  } else if (name == "box-loop-stops") {
+    // The box comes and its loop runs for a while, then stops at the lock.
+    PrintBoxes([] {
+      QTest::qWait(2500);
+      libraryLock.acquire();
+      libraryLock.acquire();
+    });
+    ui_test::Later(FailOnTheMainThread);
   } else if (name == "no-shortage") {
     ui_test::Later([&window] { NoShortage(window); });
   } else if (name == "exception") {

@@ -1,6 +1,7 @@
 // A request for storage that fails, wherever it comes from, ends in the
 // error box with its byte count and exit code 255; each case runs the whole
 // program in a child process.
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -17,10 +18,16 @@ constexpr bool kSanitizerOwnsMalloc = true;
 constexpr bool kSanitizerOwnsMalloc = false;
 #endif
 constexpr const char* kNoWrappedMalloc =
-    "ASan brings its own malloc, so the program does not wrap the C allocation functions "
-    "in this build";
+    "ASan brings its own allocator, so the program replaces no allocation function in this "
+    "build";
 constexpr const char* kNoAddressLimit =
     "ASan maps terabytes of shadow memory, so no address-space limit can be set in this build";
+
+// The watchdog's line: a failed request where the program owns the
+// allocator, another fatal error in sanitizer builds.
+const QString kWatchdogLine =
+    kSanitizerOwnsMalloc ? QStringLiteral("textcrypt: 测试用的致命错误")
+                         : QStringLiteral("textcrypt: 分配 4611686018427387904 字节内存失败!");
 
 // The one error box a run showed, as "title|icon|text", or what it showed instead.
 QString FatalBox(const Run& run) {
@@ -58,28 +65,25 @@ class LifecycleMemoryTest : public QObject {
   void failedRequestIsReportedWithItsCount_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("bytes");
-    QTest::addColumn<bool>("throughTheCLibrary");
     const QString huge = QStringLiteral("4611686018427387904");          // 2^62
     const QString overflowing = QStringLiteral("73786976294838206464");  // 2^62 × 16
-    QTest::newRow("malloc") << "malloc" << huge << true;
-    QTest::newRow("calloc, count × size past 2^64") << "calloc" << overflowing << true;
-    QTest::newRow("realloc") << "realloc" << huge << true;
-    QTest::newRow("reallocarray, past 2^64") << "reallocarray" << overflowing << true;
-    QTest::newRow("aligned_alloc") << "aligned_alloc" << huge << true;
-    QTest::newRow("posix_memalign") << "posix_memalign" << huge << true;
-    QTest::newRow("memalign") << "memalign" << huge << true;
-    QTest::newRow("valloc") << "valloc" << huge << true;
-    QTest::newRow("pvalloc") << "pvalloc" << huge << true;
-    QTest::newRow("new[]") << "new" << huge << false;
-    QTest::newRow("nothrow new[]") << "new-nothrow" << huge << false;
-    QTest::newRow("aligned new") << "new-aligned" << huge << false;
-    QTest::newRow("new on another thread") << "other-thread" << huge << false;
+    QTest::newRow("malloc") << "malloc" << huge;
+    QTest::newRow("calloc, count × size past 2^64") << "calloc" << overflowing;
+    QTest::newRow("realloc") << "realloc" << huge;
+    QTest::newRow("reallocarray, past 2^64") << "reallocarray" << overflowing;
+    QTest::newRow("aligned_alloc") << "aligned_alloc" << huge;
+    QTest::newRow("posix_memalign") << "posix_memalign" << huge;
+    QTest::newRow("memalign") << "memalign" << huge;
+    QTest::newRow("valloc") << "valloc" << huge;
+    QTest::newRow("pvalloc") << "pvalloc" << huge;
+    QTest::newRow("new[]") << "new" << huge;
+    QTest::newRow("aligned new") << "new-aligned" << huge;
+    QTest::newRow("new on another thread") << "other-thread" << huge;
   }
   void failedRequestIsReportedWithItsCount() {
     QFETCH(QString, request);
     QFETCH(QString, bytes);
-    QFETCH(bool, throughTheCLibrary);
-    if (throughTheCLibrary && kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
+    if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
 
     const Run run = RunHelper(QStringLiteral("request:") + request);
     const QString box = FatalBox(run);
@@ -93,6 +97,7 @@ class LifecycleMemoryTest : public QObject {
   // Here the main thread waits for the thread whose request failed: after a
   // while the line on stderr has to do, and the program does not freeze.
   void failureOnAThreadTheMainThreadWaitsFor() {
+    if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
     const Run run = RunHelper(QStringLiteral("other-thread-joined"));
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 255);
@@ -101,18 +106,62 @@ class LifecycleMemoryTest : public QObject {
              QStringList({"textcrypt: 分配 4611686018427387904 字节内存失败!"}));
   }
 
-  // Null or EINVAL that are answers, not shortages, reach their callers.
+  // Null or EINVAL that are answers, not shortages, reach their callers;
+  // so does null from nothrow new, whose callers ask for it to handle it.
   void callsThatFailWithoutAShortageAreLeftToTheirCallers() {
     if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
     const Run run = RunHelper(QStringLiteral("no-shortage"));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.value(0), QStringLiteral("malloc(0)=1 calloc(0,n)=1 realloc(p,0) freed=1 "
                                               "posix_memalign(24)=EINVAL:1 "
-                                              "memalign(SIZE_MAX)=EINVAL:1"));
+                                              "memalign(SIZE_MAX)=EINVAL:1 nothrow new=null:1 "
+                                              "aligned nothrow new=null:1"));
+  }
+
+  // The failing caller holds a lock that the box needs: the box never
+  // comes, and after a few seconds the line on stderr has to do.
+  void boxThatCannotComeEndsWithOneLine() {
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = RunHelper(QStringLiteral("box-needs-a-held-lock"));
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 255);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(run.out.filter(QStringLiteral("box")), QStringList());
+    QCOMPARE(run.err.split(u'\n').filter(QStringLiteral("textcrypt:")),
+             QStringList({kWatchdogLine}));
+  }
+
+  // The box comes, its loop runs, then stops at such a lock: once its
+  // heartbeat has been silent for a few seconds, the line ends the process.
+  void boxWhoseLoopStopsEndsWithOneLine() {
+    QElapsedTimer clock;
+    clock.start();
+    const Run run = RunHelper(QStringLiteral("box-loop-stops"));
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 255);
+    QVERIFY2(clock.elapsed() > 2500 && clock.elapsed() < 30000,
+             qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(FatalBox(run).startsWith(QStringLiteral("box text: 运行时出错!||错误信息：")),
+             qPrintable(FatalBox(run)));
+    QCOMPARE(run.err.split(u'\n').filter(QStringLiteral("textcrypt:")),
+             QStringList({kWatchdogLine}));
+  }
+
+  // The box names where the request came from: the module, the offset of
+  // the return address in it, and the allocation function asked.
+  void memoryFailureNamesItsCaller() {
+    if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
+    const Run run = RunHelper(QStringLiteral("request:malloc"));
+    const QString box = FatalBox(run);
+    static const QRegularExpression place(
+        QStringLiteral("\\|位置：lifecycle_helper\\+0x[0-9a-f]+\\|函数：malloc$"));
+    QVERIFY2(place.match(box).hasMatch(), qPrintable(box));
   }
 
   // The box asks for more than there is: one line on stderr, still 255.
   void failureWhileTheBoxIsShownEndsWithOneLine() {
+    if (kSanitizerOwnsMalloc) QSKIP(kNoWrappedMalloc);
     const Run run = RunHelper(QStringLiteral("failure-while-reporting"));
     QCOMPARE(ReportedCount(FatalBox(run)), QStringLiteral("4611686018427387904"));
     QCOMPARE(run.err.split(u'\n').filter(QStringLiteral("textcrypt:")),

@@ -58,7 +58,9 @@ class LifecycleTest : public QObject {
     QVERIFY2(
         run.out[2].startsWith(QStringLiteral("box text: 运行时出错!||错误信息：测试用的致命错误|")),
         qPrintable(run.out[2]));
-    QVERIFY2(run.out[2].contains(QStringLiteral("lifecycle_helper.cpp")), qPrintable(run.out[2]));
+    // The place is named relative to the project, without the build machine's folders.
+    QVERIFY2(run.out[2].contains(QStringLiteral("|位置：tests/ui/lifecycle_helper.cpp:")),
+             qPrintable(run.out[2]));
   }
 
   void windowThatCannotBeCreated() {
@@ -80,6 +82,22 @@ class LifecycleTest : public QObject {
     QCOMPARE(run.exitCode, 255);
     QCOMPARE(run.err.count(u'\n'), 1);
     QVERIFY2(run.err.contains(QStringLiteral("display")), qPrintable(run.err));
+  }
+
+  // Any other start that Qt cannot make is told in Qt's own words: which
+  // plugin could not be found, then Qt's fatal message, on one line.
+  void startThatFailsForAnotherReasonSaysWhy() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("nonexistentplatform"));
+    const Run run = RunProgram(QStringLiteral(TEXTCRYPT_PROGRAM), {}, environment);
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 255);
+    QCOMPARE(run.err.count(u'\n'), 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("textcrypt: 无法启动：")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("\"nonexistentplatform\"")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("no Qt platform plugin could be initialized")),
+             qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("DISPLAY")), qPrintable(run.err));
   }
 };
 

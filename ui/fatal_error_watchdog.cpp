@@ -1,0 +1,85 @@
+// Why a thread of our own, started at start-up, and not a helper process
+// that shows the box: a process started at the moment of failure needs
+// memory, a fork of a process that may hold the allocator's or the loader's
+// locks (so an exec straight away), a display connection of its own and the
+// whole of Qt's start-up, all while memory is short; and it would still need
+// a way to end the failing process if that one hangs. The thread costs a
+// small stack for the program's life, takes no lock and no memory once
+// started (two semaphores, a clock and write), and so works whatever state
+// the failing main thread is in.
+#include "ui/fatal_error_watchdog.h"
+
+#include <pthread.h>
+#include <semaphore.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+namespace ui {
+namespace {
+
+// The box's loop gets this long to start, and to say again that it lives,
+// under load too; a loop silent for longer is taken for one that hangs.
+constexpr time_t kSilentSeconds = 5;
+
+sem_t armed;
+sem_t alive;
+std::atomic<bool> started{false};
+std::atomic<bool> armedOnce{false};
+
+char line[512];
+std::size_t lineLength = 0;
+
+void* Watch(void*) {
+  while (sem_wait(&armed) != 0) {
+  }
+  for (;;) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kSilentSeconds;
+    while (sem_clockwait(&alive, CLOCK_MONOTONIC, &deadline) != 0) {
+      if (errno == ETIMEDOUT) {
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, lineLength);
+        _exit(255);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void StartFatalErrorWatchdog() {
+  if (started.load()) return;
+  sem_init(&armed, 0, 0);
+  sem_init(&alive, 0, 0);
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 64 * 1024);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  if (pthread_create(&thread, &attributes, Watch, nullptr) == 0) started.store(true);
+  pthread_attr_destroy(&attributes);
+}
+
+void ArmFatalErrorWatchdog(std::string_view message) noexcept {
+  if (!started.load() || armedOnce.exchange(true)) return;
+  constexpr std::string_view kPrefix = "textcrypt: ";
+  std::size_t length = 0;
+  for (const std::string_view part : {kPrefix, message}) {
+    for (const char c : part) {
+      if (length + 1 >= sizeof line) break;
+      line[length++] = c == '\r' || c == '\n' ? ' ' : c;
+    }
+  }
+  line[length++] = '\n';
+  lineLength = length;
+  sem_post(&armed);
+}
+
+void FatalBoxAlive() noexcept {
+  if (started.load()) sem_post(&alive);
+}
+
+}  // namespace ui
