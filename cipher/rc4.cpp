@@ -5,9 +5,6 @@
 #include <bit>
 #include <cstring>
 
-#include "cipher/rc4_keystream.h"
-#include "cipher/rc4_stream.h"
-
 namespace cipher {
 namespace {
 
@@ -37,13 +34,16 @@ State ScheduleKey(std::string_view key) {
   return s;
 }
 
-using Generator = Rc4Keystream::State;
+}  // namespace
 
-// XORs n input bytes with the next n keystream bytes. The state lives in
-// locals for the whole run so that it stays in registers.
-void XorKeystream(Generator& g, const std::uint8_t* src, std::uint8_t* dst, std::size_t n) {
-  State& s = g.s;
-  unsigned i = g.i, j = g.j, si = g.si;
+Rc4Cipher::Rc4Cipher(std::string_view key) : s_{ScheduleKey(key)} {
+  si_ = s_[1];
+}
+
+// The state lives in locals for the whole run so that it stays in registers.
+void Rc4Cipher::XorKeyStream(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  State& s = s_;
+  unsigned i = i_, j = j_, si = si_;
   // S[i + 1] is loaded before this step's swap is stored, so the next step
   // never waits on the store; the swap can only have changed it when j was
   // i + 1, and then it now holds this step's S[i].
@@ -76,56 +76,14 @@ void XorKeystream(Generator& g, const std::uint8_t* src, std::uint8_t* dst, std:
     std::memcpy(dst + p, &word, 8);
   }
   for (; p < n; ++p) dst[p] = static_cast<std::uint8_t>(src[p] ^ next());
-  g.i = i;
-  g.j = j;
-  g.si = si;
-}
-
-// Output grows in steps that stay in the first-level cache, so zeroing a
-// step and then overwriting it costs next to nothing.
-constexpr std::size_t kStepBytes = 16 * 1024;
-
-template <class Buffer>
-void Rc4IntoBuffer(const std::uint8_t* input, std::size_t size, std::string_view key, Buffer& out) {
-  out.clear();
-  if (size == 0) return;
-  out.reserve(size);
-
-  Generator g{ScheduleKey(key)};
-  g.si = g.s[1];
-  for (std::size_t done = 0; done < size;) {
-    const std::size_t step = std::min(kStepBytes, size - done);
-    out.resize(done + step);
-    XorKeystream(g, input + done, reinterpret_cast<std::uint8_t*>(out.data()) + done, step);
-    done += step;
-  }
-}
-
-}  // namespace
-
-namespace rc4_detail {
-
-void Rc4Into(const std::uint8_t* input, std::size_t size, std::string_view key, ByteBuffer& out) {
-  Rc4IntoBuffer(input, size, key, out);
-}
-
-void Rc4Into(const std::uint8_t* input, std::size_t size, std::string_view key, Text& out) {
-  Rc4IntoBuffer(input, size, key, out);
-}
-
-}  // namespace rc4_detail
-
-Rc4Keystream::Rc4Keystream(std::string_view key) : state_{ScheduleKey(key)} {
-  state_.si = state_.s[1];
-}
-
-void Rc4Keystream::Apply(std::uint8_t* bytes, std::size_t size) {
-  XorKeystream(state_, bytes, bytes, size);
+  i_ = i;
+  j_ = j;
+  si_ = si;
 }
 
 ByteBuffer Rc4Transform(const ByteBuffer& input, const Text& key) {
   ByteBuffer output;
-  rc4_detail::Rc4Into(input.data(), input.size(), key, output);
+  Rc4Cipher(key).AppendXored(input.data(), input.size(), output);
   return output;
 }
 

@@ -1,12 +1,55 @@
-// Plain RC4: no keystream bytes dropped, no nonce, a fresh state every call.
+// Plain RC4: no keystream bytes dropped, no nonce. One keystream is one
+// Rc4Cipher, used a piece at a time or all at once; Rc4Transform starts a
+// fresh one for every call.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "cipher/types.h"
 
 namespace cipher {
 
-// XORs input with the RC4 keystream of key. Only the first 256 key bytes
-// matter; an empty key leaves the state unscheduled (the identity).
+class Rc4Cipher {
+ public:
+  // Only the first 256 key bytes matter; an empty key leaves the state
+  // unscheduled (the identity).
+  explicit Rc4Cipher(std::string_view key);
+
+  // dst[k] = src[k] XOR the next keystream byte, for `size` bytes. dst may
+  // be src (in place), but the two may not overlap otherwise. Pieces XORed
+  // in turn give what the bytes all at once would give.
+  void XorKeyStream(std::uint8_t* dst, const std::uint8_t* src, std::size_t size);
+
+  // Appends src XOR the keystream to `out` (a ByteBuffer or a Text), grown
+  // a cache-sized step at a time so that zeroing it costs next to nothing.
+  template <class Buffer>
+  void AppendXored(const std::uint8_t* src, std::size_t size, Buffer& out);
+
+ private:
+  // S, i, j, and S[i] loaded ahead of the next step.
+  std::array<std::uint8_t, 256> s_;
+  unsigned i_ = 1;
+  unsigned j_ = 0;
+  unsigned si_ = 0;
+};
+
+// XORs input with the RC4 keystream of key, from a fresh state.
 ByteBuffer Rc4Transform(const ByteBuffer& input, const Text& key);
+
+template <class Buffer>
+void Rc4Cipher::AppendXored(const std::uint8_t* src, std::size_t size, Buffer& out) {
+  constexpr std::size_t kStepBytes = 16 * 1024;  // stays in the first-level cache
+  out.reserve(out.size() + size);
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t step = size - done < kStepBytes ? size - done : kStepBytes;
+    const std::size_t at = out.size();
+    out.resize(at + step);
+    XorKeyStream(reinterpret_cast<std::uint8_t*>(out.data()) + at, src + done, step);
+    done += step;
+  }
+}
 
 }  // namespace cipher

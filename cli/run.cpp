@@ -10,14 +10,13 @@
 #include <variant>
 
 #include "cipher/base64.h"
-#include "cipher/rc4_keystream.h"
+#include "cipher/rc4.h"
 #include "cipher/text_cipher.h"
 #include "cli/codeset_conversion.h"
 #include "cli/command_line.h"
 #include "cli/file_io.h"
 #include "cli/locale_codeset.h"
 #include "cli/messages.h"
-#include "cli/piecewise_decoder.h"
 #include "cli/terminal_key.h"
 #include "cli/text_mode.h"
 #include "cli/text_pieces.h"
@@ -154,13 +153,12 @@ int Encrypt(const Console& console, const Request& request, const Input& input,
   if (auto stop = ReadTool(console, request, input, [&](cipher::Text& bytes) { text += bytes; })) {
     return stop->exitCode;
   }
-  cipher::Rc4Keystream keystream(key);
+  cipher::Rc4Cipher rc4(key);
   cipher::ByteBuffer piece;
   for (std::size_t at = 0; at < text.size(); at += kEncodeBytes) {
     const std::size_t size = std::min(kEncodeBytes, text.size() - at);
-    piece.assign(text.begin() + static_cast<std::ptrdiff_t>(at),
-                 text.begin() + static_cast<std::ptrdiff_t>(at + size));
-    keystream.Apply(piece.data(), piece.size());
+    piece.clear();
+    rc4.AppendXored(reinterpret_cast<const std::uint8_t*>(text.data()) + at, size, piece);
     if (const int code = console.Print(cipher::Base64Encode(piece)); code != kExitSuccess) {
       return code;
     }
@@ -222,20 +220,17 @@ int Decrypt(const Console& console, const Request& request, const Input& input,
   // The ciphertext is decoded and deciphered as it arrives; only the
   // plaintext is held, so that nothing is written unless the whole input
   // was read and was a text.
-  PiecewiseDecoder decoder;
-  cipher::Rc4Keystream keystream(key);
+  const auto noPump = [] {};
+  cipher::Base64LenientDecoder decoder(noPump);
+  cipher::Rc4Cipher rc4(key);
   cipher::ByteBuffer decoded;
   cipher::Text plaintext;
   bool ended = false;  // the plaintext ends before its first zero byte
   const auto decipher = [&] {
     if (ended || decoded.empty()) return;
-    keystream.Apply(decoded.data(), decoded.size());
-    const auto* zero =
-        static_cast<const std::uint8_t*>(std::memchr(decoded.data(), 0, decoded.size()));
-    const std::size_t keep =
-        zero != nullptr ? static_cast<std::size_t>(zero - decoded.data()) : decoded.size();
-    plaintext.append(reinterpret_cast<const char*>(decoded.data()), keep);
-    ended = zero != nullptr;
+    const std::size_t from = plaintext.size();
+    rc4.AppendXored(decoded.data(), decoded.size(), plaintext);
+    ended = cipher::CutAtFirstZeroByte(plaintext, from);
     decoded.clear();
   };
   auto stop = ReadTool(console, request, input, [&](cipher::Text& bytes) {

@@ -11,7 +11,6 @@
 
 #include "cipher/base64.h"
 #include "cli/codeset_conversion.h"
-#include "cli/piecewise_decoder.h"
 #include "cli/text_mode.h"
 #include "cli/text_pieces.h"
 #include "textcodec/gb18030.h"
@@ -102,7 +101,8 @@ void CheckCommandLine(const std::string& input, std::size_t window) {
   for (char& c : text) {
     if (c == '\0') c = ' ';
   }
-  cli::PiecewiseDecoder decoder(window);
+  const auto noPump = [] {};
+  cipher::Base64LenientDecoder decoder(noPump);
   cipher::ByteBuffer pieces;
   for (std::size_t at = 0; at < text.size(); at += window / 2 + 1) {
     decoder.Add(std::string_view(text).substr(at, window / 2 + 1), pieces);

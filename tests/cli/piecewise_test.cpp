@@ -1,95 +1,15 @@
-// Reading and decoding in pieces gives exactly what the whole text gives,
-// wherever the pieces fall.
+// Reading in pieces gives exactly what the whole text gives, wherever the
+// pieces fall.
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "cipher/base64.h"
 #include "cli/codeset_conversion.h"
-#include "cli/piecewise_decoder.h"
 #include "cli/text_mode.h"
 #include "cli/text_pieces.h"
 
 namespace cli {
 namespace {
-
-cipher::ByteBuffer DecodedInPieces(const std::string& text, std::size_t holdBytes,
-                                   std::mt19937& random) {
-  PiecewiseDecoder decoder(holdBytes);
-  cipher::ByteBuffer out;
-  std::uniform_int_distribution<std::size_t> pieceSize(0, 3 * holdBytes);
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t size = std::min(pieceSize(random), text.size() - at);
-    decoder.Add(std::string_view(text).substr(at, size), out);
-    at += size;
-  }
-  decoder.Finish(out);
-  return out;
-}
-
-std::string Repeat(std::string_view unit, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += unit;
-  return out;
-}
-
-std::string Wrapped(std::string_view text, std::size_t width, std::string_view lineBreak) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size(); at += width) {
-    out += std::string(text.substr(at, width)) + std::string(lineBreak);
-  }
-  return out;
-}
-
-TEST(PiecewiseDecoder, GivesTheWholeTextsBytesWhereverThePiecesFall) {
-  std::mt19937 random(7);
-  std::string ciphertext;
-  for (int i = 0; i < 3000; ++i) ciphertext += cipher::Base64Alphabet[random() % 64];
-  const std::string cases[] = {
-      ciphertext + "==",
-      Wrapped(ciphertext, 76, "\r\n"),
-      Wrapped(ciphertext, 7, " "),
-      Wrapped(ciphertext, 5, "\n"),  // lone LFs break groups; the slots carry on
-      Wrapped(ciphertext, 11, "\xA1\xA1"),
-      Wrapped(ciphertext, 13, "\r \n"),
-      Wrapped(ciphertext, 17, "\r\r\n\n"),
-      Wrapped(ciphertext, 19, "\x81\r\n"),  // a unit of lead byte and CR, then an LF
-      Wrapped(ciphertext, 23, "=Q\t"),
-      // Nothing to cut at: held whole, still decoded the same.
-      Repeat("Q=\xB0\xA1", 2000),
-      ciphertext + "\xB0",  // a lead byte left alone at the very end
-      "",
-      "QUJD",
-  };
-  for (const std::string& text : cases) {
-    SCOPED_TRACE(text.substr(0, 40));
-    const cipher::ByteBuffer whole = cipher::Base64DecodeLenient(text, [] {});
-    for (std::size_t holdBytes : {1u, 16u, 100u, 4096u}) {
-      EXPECT_EQ(DecodedInPieces(text, holdBytes, random), whole) << holdBytes;
-    }
-  }
-}
-
-TEST(PiecewiseDecoder, RandomTextsOfDecoderBytes) {
-  // The bytes the decoder's rules turn on, mixed with long alphabet runs.
-  const std::string_view special[] = {" ",        "\r",   "\n",       "\r\n", "=",
-                                      "\xA1\xA1", "\x81", "\xB0\xA1", "\t",   "\xFF"};
-  std::mt19937 random(11);
-  for (int round = 0; round < 300; ++round) {
-    std::string text;
-    const int parts = static_cast<int>(random() % 60);
-    for (int p = 0; p < parts; ++p) {
-      if (random() % 2 == 0) {
-        text += special[random() % std::size(special)];
-      } else {
-        const std::size_t run = random() % 40;
-        for (std::size_t i = 0; i < run; ++i) text += cipher::Base64Alphabet[random() % 64];
-      }
-    }
-    const cipher::ByteBuffer whole = cipher::Base64DecodeLenient(text, [] {});
-    ASSERT_EQ(DecodedInPieces(text, 1 + random() % 32, random), whole) << text;
-  }
-}
 
 // Cuts `bytes` at safe places found in windows of random size and converts
 // each piece on its own.
