@@ -98,12 +98,15 @@ const std::string& TextUtf8() {
 }
 
 void BM_TablesEncode(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(textcodec::Utf8ToGb18030(TextUtf8(), "\x80"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        textcodec::Utf8ToGb18030(TextUtf8(), textcodec::WriteAs::kCodePage936));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(TextBytes().size()));
 }
 void BM_ConverterEncode(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(textcodec::Utf8ToGb18030ThroughConverter(TextUtf8(), "\x80"));
+    benchmark::DoNotOptimize(
+        textcodec::Utf8ToGb18030ThroughConverter(TextUtf8(), textcodec::WriteAs::kCodePage936));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(TextBytes().size()));
 }

@@ -34,7 +34,8 @@ using ToolBytes = std::variant<cipher::Text, InputProblem>;
 using LocaleText = std::variant<std::string, OutputProblem>;
 
 // Locale text to the tool's bytes (textcodec/tool_text.h): CR LF line breaks,
-// "€" as 0x80. A zero byte is refused with its place, never dropped.
+// "€" and code page 936's private-use characters in its bytes. A zero byte is
+// refused with its place, never dropped.
 ToolBytes LocaleTextToToolBytes(std::string_view input, const std::string& codeset);
 
 // Bytes as they stand; only a zero byte is refused.

@@ -1,7 +1,8 @@
 // Any bytes through the bridges between text and the tool's bytes: the
 // command line's text mode, its reading in pieces, and (when Qt is there)
 // the window's box text. No input may crash them; a valid text comes back
-// as it went in, each line break as LF; pieces convert as the whole does;
+// as it went in, each line break as LF and each private-use character of
+// code page 936 as its standard twin; pieces convert as the whole does;
 // the decoder fed in pieces gives the whole text's bytes; the code page's
 // tables give what the converter path they are made from gives.
 #include <algorithm>
@@ -13,10 +14,12 @@
 #include "cli/codeset_conversion.h"
 #include "cli/text_mode.h"
 #include "cli/text_pieces.h"
+#include "textcodec/code_page_936.h"
 #include "textcodec/gb18030.h"
 #include "textcodec/gb18030_converter.h"
 #include "textcodec/line_breaks.h"
 #include "textcodec/tool_text.h"
+#include "textcodec/utf8.h"
 
 #ifdef TEXTCRYPT_FUZZ_WINDOW_BRIDGE
 #include <QString>
@@ -40,8 +43,23 @@ void CheckAt(bool condition, int line) {
   std::abort();
 }
 
-std::string WithLfBreaks(std::string_view utf8) {
-  return textcodec::CrLfToLf(textcodec::LineBreaksToCrLf(utf8));
+// A valid text as it comes back from the tool's bytes: each line break as
+// LF, and each private-use character of code page 936 as what its two bytes
+// read as here.
+std::string ReadBack(std::string_view utf8) {
+  const std::string lf = textcodec::CrLfToLf(textcodec::LineBreaksToCrLf(utf8));
+  std::string out;
+  for (std::size_t at = 0; at < lf.size();) {
+    const textcodec::Utf8Character c = *textcodec::Utf8CharacterAt(lf, at);
+    const std::string_view form = textcodec::CodePage936PrivateUseForm(c.codePoint);
+    if (form.empty()) {
+      out.append(lf, at, c.length);
+    } else {
+      out += textcodec::Gb18030ToUtf8ThroughConverter(form, textcodec::kReplacementCharacter);
+    }
+    at += c.length;
+  }
+  return out;
 }
 
 // A refused input gives this mark instead of bytes (converted bytes never
@@ -84,7 +102,7 @@ void CheckCommandLine(const std::string& input, std::size_t window) {
   const cli::ToolBytes bytes = cli::LocaleTextToToolBytes(input, "UTF-8");
   if (const auto* tool = std::get_if<cipher::Text>(&bytes)) {
     Check(tool->find('\0') == std::string::npos);
-    Check(Utf8Text(*tool) == WithLfBreaks(input));
+    Check(Utf8Text(*tool) == ReadBack(input));
   }
   Check(InPieces(input, window, true, [](auto p) { return ToolBytes(p, "UTF-8"); }) ==
         ToolBytes(input, "UTF-8"));
@@ -111,13 +129,13 @@ void CheckCommandLine(const std::string& input, std::size_t window) {
   Check(pieces == cipher::Base64DecodeLenient(text, [] {}));
 }
 
-// The input as UTF-8 (valid or not) and as GB18030 bytes, both ways of
-// writing "€" and of reading a lone 0x80.
+// The input as UTF-8 (valid or not) and as GB18030 bytes, written as
+// GB18030 and as code page 936, and a lone 0x80 read both ways.
 void CheckTables(const std::string& input) {
-  Check(textcodec::Utf8ToGb18030(input, "\x80") ==
-        textcodec::Utf8ToGb18030ThroughConverter(input, "\x80"));
+  Check(textcodec::Utf8ToGb18030(input, textcodec::WriteAs::kCodePage936) ==
+        textcodec::Utf8ToGb18030ThroughConverter(input, textcodec::WriteAs::kCodePage936));
   Check(textcodec::Utf8ToGb18030(input) ==
-        textcodec::Utf8ToGb18030ThroughConverter(input, textcodec::kGb18030EuroSign));
+        textcodec::Utf8ToGb18030ThroughConverter(input, textcodec::WriteAs::kGb18030));
   Check(textcodec::Gb18030ToUtf8(input, "€") ==
         textcodec::Gb18030ToUtf8ThroughConverter(input, "€"));
   Check(textcodec::Gb18030ToUtf8(input) ==
@@ -144,7 +162,7 @@ void CheckWindow(const std::string& input) {
   }
   const QString boxText = QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size()));
   const cipher::Text bytes = ui::BoxTextToBytes(boxText);
-  Check(ui::BytesToBoxText(bytes).toStdString() == WithLfBreaks(input));
+  Check(ui::BytesToBoxText(bytes).toStdString() == ReadBack(input));
   Check(bytes == ToolBytes(input, "UTF-8"));
 }
 #endif

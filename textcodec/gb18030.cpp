@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "textcodec/chunked_writer.h"
+#include "textcodec/code_page_936.h"
 #include "textcodec/gb18030_converter.h"
 #include "textcodec/gb18030_sequence.h"
 #include "textcodec/gb18030_tables.h"
@@ -70,13 +71,15 @@ void AppendAsUtf8(const Gb18030DecodeTable& table, std::string_view bytes,
 
 }  // namespace
 
-bool AppendUtf8AsGb18030(std::string_view utf8, std::string_view euroSignBytes, std::string& out) {
+bool AppendUtf8AsGb18030(std::string_view utf8, WriteAs writeAs, std::string& out) {
   const Gb18030EncodeTable* table = SharedEncodeTable();
   if (table == nullptr) {
-    const std::optional<std::string> bytes = Utf8ToGb18030ThroughConverter(utf8, euroSignBytes);
+    const std::optional<std::string> bytes = Utf8ToGb18030ThroughConverter(utf8, writeAs);
     if (bytes) out += *bytes;
     return bytes.has_value();
   }
+  const bool codePage936 = writeAs == WriteAs::kCodePage936;
+  const std::string_view euroSign = codePage936 ? kCodePage936EuroSign : kGb18030EuroSign;
   ChunkedWriter writer(out);
   for (std::size_t at = 0; at < utf8.size();) {
     if (ByteAt(utf8, at) < 0x80) {
@@ -91,20 +94,26 @@ bool AppendUtf8AsGb18030(std::string_view utf8, std::string_view euroSignBytes, 
       ++at;
       continue;
     }
-    if (c->codePoint == kEuroSignCodePoint) {
-      writer.Write(euroSignBytes);
-    } else {
-      WriteForm(*table, c->codePoint, writer);
-    }
     at += c->length;
+    if (c->codePoint == kEuroSignCodePoint) {
+      writer.Write(euroSign);
+      continue;
+    }
+    if (codePage936) {
+      if (const std::string_view form = CodePage936PrivateUseForm(c->codePoint); !form.empty()) {
+        writer.Write(form);
+        continue;
+      }
+    }
+    WriteForm(*table, c->codePoint, writer);
   }
   return true;
 }
 
-std::optional<std::string> Utf8ToGb18030(std::string_view utf8, std::string_view euroSignBytes) {
+std::optional<std::string> Utf8ToGb18030(std::string_view utf8, WriteAs writeAs) {
   std::string out;
   out.reserve(utf8.size());
-  if (!AppendUtf8AsGb18030(utf8, euroSignBytes, out)) return std::nullopt;
+  if (!AppendUtf8AsGb18030(utf8, writeAs, out)) return std::nullopt;
   return out;
 }
 

@@ -15,16 +15,20 @@ inline constexpr std::string_view kReplacementCharacter = "\uFFFD";
 
 inline constexpr std::string_view kGb18030EuroSign = "\xA2\xE3";
 
+// Which bytes the characters that code page 936 writes otherwise than
+// GB18030 become ("€" and 82 private-use characters, code_page_936.h):
+// GB18030's own, or code page 936's.
+enum class WriteAs { kGb18030, kCodePage936 };
+
 // GB18030 can encode every Unicode scalar value, so this fails only when the
-// C library has no GB18030 converter (nullopt). "€" is written as
-// euroSignBytes. A byte that is not part of valid UTF-8 becomes U+FFFD; the
-// front ends never hand one over.
+// C library has no GB18030 converter (nullopt). A byte that is not part of
+// valid UTF-8 becomes U+FFFD; the front ends never hand one over.
 std::optional<std::string> Utf8ToGb18030(std::string_view utf8,
-                                         std::string_view euroSignBytes = kGb18030EuroSign);
+                                         WriteAs writeAs = WriteAs::kGb18030);
 
 // As Utf8ToGb18030, appending to `out`; false (and `out` as it was) only
 // without a GB18030 converter.
-bool AppendUtf8AsGb18030(std::string_view utf8, std::string_view euroSignBytes, std::string& out);
+bool AppendUtf8AsGb18030(std::string_view utf8, WriteAs writeAs, std::string& out);
 
 // Never fails: each sequence that is not valid GB18030 becomes U+FFFD, cut
 // the way the Encoding Standard's gb18030 decoder and ICU cut it, so an

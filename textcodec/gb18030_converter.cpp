@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "textcodec/code_page_936.h"
 #include "textcodec/gb18030.h"
 #include "textcodec/gb18030_sequence.h"
 #include "textcodec/iconv.h"
@@ -107,8 +108,8 @@ void DecodeRun(Iconv& cd, std::string_view run, std::string& out) {
 
 }  // namespace
 
-std::optional<std::string> Utf8ToGb18030ThroughConverter(std::string_view utf8,
-                                                         std::string_view euroSignBytes) {
+std::optional<std::string> Utf8ToGb18030ThroughConverter(std::string_view utf8, WriteAs writeAs) {
+  const bool codePage936 = writeAs == WriteAs::kCodePage936;
   Iconv cd(kGb18030, "UTF-8");
   if (!cd.valid()) return std::nullopt;
   std::string out;
@@ -116,16 +117,21 @@ std::optional<std::string> Utf8ToGb18030ThroughConverter(std::string_view utf8,
   std::size_t pieceStart = 0;
   std::size_t at = 0;
   while (at < utf8.size()) {
-    // Every character of our own mappings, and "€", takes three or four bytes.
+    // Every character of our own mappings and of code page 936's forms takes
+    // three or four bytes.
     const std::optional<Utf8Character> c =
         ByteAt(utf8, at) >= 0xE0 ? Utf8CharacterAt(utf8, at) : std::nullopt;
     if (!c) {
       ++at;
       continue;
     }
+    const std::string_view privateUseForm =
+        codePage936 ? CodePage936PrivateUseForm(c->codePoint) : std::string_view();
     std::string_view bytes;
     if (c->codePoint == kEuroSignCodePoint) {
-      bytes = euroSignBytes;
+      bytes = codePage936 ? kCodePage936EuroSign : kGb18030EuroSign;
+    } else if (!privateUseForm.empty()) {
+      bytes = privateUseForm;
     } else if (const Mapping* own = OwnMappingOf(c->codePoint)) {
       bytes = own->bytes;
     } else {

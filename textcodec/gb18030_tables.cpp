@@ -73,7 +73,7 @@ std::unique_ptr<Gb18030EncodeTable> MakeEncodeTable() {
         if (c >= 0x80 && !IsSurrogate(static_cast<char32_t>(c)))
           AppendUtf8(s, static_cast<char32_t>(c));
       },
-      [](std::string_view s) { return Utf8ToGb18030ThroughConverter(s, kGb18030EuroSign); },
+      [](std::string_view s) { return Utf8ToGb18030ThroughConverter(s, WriteAs::kGb18030); },
       [&](std::size_t c, std::string_view form) {
         if (c < 0x80 || IsSurrogate(static_cast<char32_t>(c))) return form.empty();
         if (!IsOneSequence(form)) return false;

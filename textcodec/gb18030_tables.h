@@ -16,7 +16,9 @@ namespace textcodec {
 
 // The GB18030 form of every character from U+0080 to U+FFFF but the
 // surrogates, with "€" as A2 E3: two or four bytes (IsGb18030Digit of the
-// second byte tells which), zeros after a two-byte form.
+// second byte tells which), zeros after a two-byte form. Writing as code
+// page 936 takes "€" and the private-use characters from code_page_936.h
+// instead.
 struct Gb18030EncodeTable {
   std::array<std::array<char, 4>, 0x10000> forms;
 };

@@ -9,7 +9,6 @@ namespace textcodec {
 namespace {
 
 constexpr std::string_view kEuroSign = "€";
-constexpr std::string_view kCodePage936EuroSign = "\x80";
 
 std::string WithoutNuls(std::string_view text) {
   std::string out;
@@ -52,7 +51,7 @@ std::optional<std::string> Utf8ToToolBytes(std::string_view utf8) {
     const std::size_t end = PieceEnd(utf8, at);
     const std::string_view text = utf8.substr(at, end - at);
     piece = FindNul(text) ? LineBreaksToCrLf(WithoutNuls(text)) : LineBreaksToCrLf(text);
-    if (!AppendUtf8AsGb18030(piece, kCodePage936EuroSign, out)) return std::nullopt;
+    if (!AppendUtf8AsGb18030(piece, WriteAs::kCodePage936, out)) return std::nullopt;
     at = end;
   } while (at < utf8.size());
   return out;

@@ -2,10 +2,13 @@
 // bytes of the tool's code page with CR LF line breaks.
 //
 // The code page is GB18030, which gives every character of code page 936
-// the same bytes and can encode every other character too, with one
-// exception that keeps ciphertexts made on code-page-936 systems exact:
-// "€" is written as the single byte 0x80, as code page 936 writes it, and
-// both 0x80 and GB18030's A2 E3 read as "€".
+// the same bytes and can encode every other character too, with the
+// exceptions that keep ciphertexts made on code-page-936 systems exact
+// (code_page_936.h): "€" is written as the single byte 0x80, as code page
+// 936 writes it, and both 0x80 and GB18030's A2 E3 read as "€"; a
+// private-use character of code page 936 is written as its two
+// code-page-936 bytes and comes back here as its standard twin (U+E815 as
+// FE 50, which reads as ⺁ U+2E81).
 //
 // NUL: the cipher's texts never hold a zero byte. Utf8ToToolBytes leaves
 // every NUL character out; FindNul tells where the first one is for a front
@@ -25,7 +28,8 @@ namespace textcodec {
 std::optional<std::size_t> FindNul(std::string_view text);
 
 // Valid UTF-8 to the tool's bytes: each line break becomes CR LF, "€" the
-// byte 0x80, NUL characters are left out. Fails (nullopt) only when the C
+// byte 0x80, a private-use character of code page 936 its two bytes there,
+// NUL characters are left out. Fails (nullopt) only when the C
 // library has no GB18030 converter.
 std::optional<std::string> Utf8ToToolBytes(std::string_view utf8);
 

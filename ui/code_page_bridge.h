@@ -28,8 +28,9 @@ void WriteBoxText(TextBox& box, const cipher::Text& text);
 void WriteBoxText(QPlainTextEdit& box, const cipher::Text& text);
 void WriteBoxText(QLineEdit& box, const cipher::Text& text);
 
-// Each line break (LF, CR LF, a lone CR, U+2028 or U+2029) becomes CR LF and
-// "€" the byte 0x80. Unpaired surrogates become U+FFFD and NUL characters are
+// Each line break (LF, CR LF, a lone CR, U+2028 or U+2029) becomes CR LF,
+// "€" the byte 0x80 and a private-use character of code page 936 its two
+// bytes there. Unpaired surrogates become U+FFFD and NUL characters are
 // dropped, so the result is always a valid Text.
 cipher::Text BoxTextToBytes(const QString& boxText);
 

@@ -106,5 +106,31 @@ TEST(CliMatchesWindow, EuroSignIsTheByte80BothWays) {
   }
 }
 
+// A private-use character of code page 936 in a longer text is written as
+// the two bytes code page 936 gives it, in both front ends; those bytes
+// decrypt here to GB18030's standard character (ḿ U+1E3F, ⺁ U+2E81).
+TEST(CliMatchesWindow, PrivateUseCharactersAreWrittenAsCodePage936WritesThem) {
+  const std::string key = "密钥";
+  const std::string text = "拼音\uE7C7与部首\uE815见于字典。";
+  const cipher::Text bytes =
+      "\xC6\xB4\xD2\xF4"
+      "\xA8\xBC"  // U+E7C7
+      "\xD3\xEB\xB2\xBF\xCA\xD7"
+      "\xFE\x50"  // U+E815
+      "\xBC\xFB\xD3\xDA\xD7\xD6\xB5\xE4\xA1\xA3";
+  const std::string ciphertext =
+      std::get<cipher::Text>(cipher::EncryptText(bytes, "\xC3\xDC\xD4\xBF"));
+  Finished cli = RunCli({"encrypt", "--key=" + key}, text);
+  ASSERT_EQ(cli.exitCode, 0) << cli.err;
+  EXPECT_EQ(cli.out, ciphertext + "\n");
+  EXPECT_EQ(WindowCiphertext(text, key), ciphertext);
+
+  const std::string readBack = "拼音\u1E3F与部首\u2E81见于字典。";
+  Finished decrypted = RunCli({"decrypt", "--key=" + key}, ciphertext);
+  ASSERT_EQ(decrypted.exitCode, 0) << decrypted.err;
+  EXPECT_EQ(decrypted.out, readBack);
+  EXPECT_EQ(ui::BytesToBoxText(bytes).toStdString(), readBack);
+}
+
 }  // namespace
 }  // namespace cli_test

@@ -1,8 +1,9 @@
 // The code page's tables against the converter path they are made from:
 // every character and every sequence alone, then random texts and random
-// bytes (broken UTF-8, broken GB18030, sequences cut off by the end), with
-// "€" as A2 E3 and as 0x80 and a lone 0x80 read both ways. The two paths
-// must agree byte for byte.
+// bytes (broken UTF-8, broken GB18030, sequences cut off by the end),
+// written as GB18030 and as code page 936 (which writes "€" as 0x80 and 82
+// private-use characters as two bytes), and a lone 0x80 read both ways. The
+// two paths must agree byte for byte.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,7 +22,7 @@
 namespace textcodec {
 namespace {
 
-const std::array<std::string_view, 2> kEuroSignForms = {kGb18030EuroSign, "\x80"};
+const std::array<WriteAs, 2> kWritings = {WriteAs::kGb18030, WriteAs::kCodePage936};
 const std::array<std::string_view, 2> kLoneByte80Readings = {kReplacementCharacter, "€"};
 
 std::string Hex(std::string_view bytes) {
@@ -47,13 +48,14 @@ bool IsSurrogate(char32_t c) {
 }
 
 // Both paths encode `utf8` alike; on a difference, names the input.
-::testing::AssertionResult EncodesAlike(std::string_view utf8, std::string_view euroSignBytes) {
-  const std::optional<std::string> table = Utf8ToGb18030(utf8, euroSignBytes);
-  const std::optional<std::string> converter = Utf8ToGb18030ThroughConverter(utf8, euroSignBytes);
+::testing::AssertionResult EncodesAlike(std::string_view utf8, WriteAs writeAs) {
+  const std::optional<std::string> table = Utf8ToGb18030(utf8, writeAs);
+  const std::optional<std::string> converter = Utf8ToGb18030ThroughConverter(utf8, writeAs);
   if (!table || !converter) return ::testing::AssertionFailure() << "no GB18030 converter";
   if (*table == *converter) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
-         << "encoding " << Hex(utf8) << " (\"€\" as " << Hex(euroSignBytes) << "): tables "
+         << "encoding " << Hex(utf8) << " as "
+         << (writeAs == WriteAs::kGb18030 ? "GB18030" : "code page 936") << ": tables "
          << Hex(*table) << ", converter " << Hex(*converter);
 }
 
@@ -67,10 +69,10 @@ bool IsSurrogate(char32_t c) {
 }
 
 TEST(Gb18030Tables, EveryCharacterEncodesAsTheConverterWritesIt) {
-  for (const std::string_view euro : kEuroSignForms) {
+  for (const WriteAs writeAs : kWritings) {
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
       if (IsSurrogate(c)) continue;
-      ASSERT_TRUE(EncodesAlike(Utf8Of(c), euro));
+      ASSERT_TRUE(EncodesAlike(Utf8Of(c), writeAs));
     }
   }
 }
@@ -111,14 +113,16 @@ TEST(Gb18030Tables, EveryFourByteSequenceDecodesAsTheConverterReadsIt) {
 }
 
 // The characters a text is drawn from, in proportions that bring every
-// branch of both paths up often: our own mappings and "€" among ordinary
+// branch of both paths up often: our own mappings, "€" and code page 936's
+// private-use characters (and their neighbours) among ordinary
 // Chinese text, line breaks, and ASCII runs long enough for the converter
 // path to copy them.
 char32_t RandomCharacter(std::mt19937& random) {
-  static constexpr char32_t kSpecial[] = {U'€',   0x9FB4, 0x9FBB, 0xE78D,  0xE796,   0xE816,
-                                          0xE864, 0xFE10, 0xFE19, 0xFEFF,  0x20087,  0x241FE,
-                                          0xFFFD, 0xFFFF, 0xE5E5, 0x10000, 0x10FFFF, 0x00A4,
-                                          0x00B7, 0x2014, 0x3000, 0xFF01,  0xFFE5,   0x80};
+  static constexpr char32_t kSpecial[] = {
+      U'€',   0x9FB4,  0x9FBB,  0xE78D, 0xE796, 0xE816, 0xE864,  0xFE10,   0xFE19,
+      0xFEFF, 0x20087, 0x241FE, 0xFFFD, 0xFFFF, 0xE5E5, 0x10000, 0x10FFFF, 0x00A4,
+      0x00B7, 0x2014,  0x3000,  0xFF01, 0xFFE5, 0x80,   0xE76B,  0xE76C,   0xE7C7,
+      0xE7F3, 0xE7F4,  0xE815,  0xE863, 0xE864, 0x2E81, 0xE76D};
   switch (random() % 8) {
     case 0:
       return 0x20 + random() % 0x5F;
@@ -231,7 +235,7 @@ TEST(Gb18030Tables, RandomTextsEncodeAlike) {
   std::mt19937 random(18030);
   for (int i = 0; i < 20000; ++i) {
     const std::string text = RandomText(random);
-    for (const std::string_view euro : kEuroSignForms) ASSERT_TRUE(EncodesAlike(text, euro));
+    for (const WriteAs writeAs : kWritings) ASSERT_TRUE(EncodesAlike(text, writeAs));
   }
 }
 
@@ -239,12 +243,12 @@ TEST(Gb18030Tables, BrokenUtf8EncodesAlike) {
   std::mt19937 random(936);
   for (int i = 0; i < 20000; ++i) {
     const std::string text = BrokenUtf8(random);
-    for (const std::string_view euro : kEuroSignForms) ASSERT_TRUE(EncodesAlike(text, euro));
+    for (const WriteAs writeAs : kWritings) ASSERT_TRUE(EncodesAlike(text, writeAs));
   }
   for (int i = 0; i < 20000; ++i) {
     std::string bytes(random() % 24, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
-    ASSERT_TRUE(EncodesAlike(bytes, "\x80"));
+    ASSERT_TRUE(EncodesAlike(bytes, WriteAs::kCodePage936));
   }
 }
 
@@ -258,7 +262,7 @@ TEST(Gb18030Tables, RandomBytesDecodeAlike) {
   }
   for (int i = 0; i < 5000; ++i) {
     std::string text = RandomText(random);
-    const std::string bytes = *Utf8ToGb18030(text, "\x80");
+    const std::string bytes = *Utf8ToGb18030(text, WriteAs::kCodePage936);
     ASSERT_TRUE(DecodesAlike(bytes, "€"));
     ASSERT_TRUE(DecodesAlike(bytes.substr(0, bytes.size() - bytes.size() / 3), "€"));
   }
@@ -291,9 +295,9 @@ TEST(Gb18030Tables, MalformedUtf8IsOneReplacementPerByte) {
        replacements(2) + "A" + replacements(1)},
   };
   for (const Case& c : cases) {
-    for (const std::string_view euro : kEuroSignForms) {
-      EXPECT_EQ(Hex(*Utf8ToGb18030(c.utf8, euro)), Hex(c.bytes)) << Hex(c.utf8);
-      EXPECT_EQ(Hex(*Utf8ToGb18030ThroughConverter(c.utf8, euro)), Hex(c.bytes)) << Hex(c.utf8);
+    for (const WriteAs writeAs : kWritings) {
+      EXPECT_EQ(Hex(*Utf8ToGb18030(c.utf8, writeAs)), Hex(c.bytes)) << Hex(c.utf8);
+      EXPECT_EQ(Hex(*Utf8ToGb18030ThroughConverter(c.utf8, writeAs)), Hex(c.bytes)) << Hex(c.utf8);
     }
   }
 }

@@ -2,8 +2,10 @@
 // page with "€" as 0x80, and the lenient reading of broken bytes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
+#include "tests/textcodec/private_use_rows.h"
 #include "textcodec/gb18030.h"
 #include "textcodec/line_breaks.h"
 #include "textcodec/tool_text.h"
@@ -81,18 +83,26 @@ TEST(ToolBytes, TextBecomesTheBytesOfCodePage936) {
 }
 
 // Every character but the line breaks and NUL survives the round trip, so no
-// character is ever lost (a C library with other GB18030 tables fails here).
+// character is ever lost (a C library with other GB18030 tables fails here);
+// a private-use character of code page 936 comes back as the standard
+// character its two bytes read as.
 TEST(ToolBytes, EveryCharacterComesBackUnchanged) {
+  std::map<char32_t, char32_t> twins;
+  for (const PrivateUseRow& row : ReadPrivateUseRows()) twins[row.privateUse] = row.standardTwin;
+  ASSERT_FALSE(twins.empty()) << "test data unreadable";
   std::string utf8;
+  std::string readBack;
   for (char32_t c = 1; c <= 0x10FFFF; ++c) {
     if ((c >= 0xD800 && c <= 0xDFFF) || c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029) {
       continue;
     }
     AppendUtf8(utf8, c);
+    const auto twin = twins.find(c);
+    AppendUtf8(readBack, twin == twins.end() ? c : twin->second);
   }
   const auto bytes = Utf8ToToolBytes(utf8);
   ASSERT_TRUE(bytes);
-  EXPECT_TRUE(ToolBytesToUtf8(*bytes) == utf8);  // too long to print
+  EXPECT_TRUE(ToolBytesToUtf8(*bytes) == readBack);  // too long to print
 }
 
 // A long text is converted a piece at a time: wherever a line break, a NUL
@@ -111,7 +121,7 @@ TEST(ToolBytes, LongTextsConvertAsAWhole) {
         std::erase(whole, '\0');
         const auto bytes = Utf8ToToolBytes(text);
         ASSERT_TRUE(bytes);
-        ASSERT_TRUE(*bytes == *Utf8ToGb18030(LineBreaksToCrLf(whole), "\x80"))
+        ASSERT_TRUE(*bytes == *Utf8ToGb18030(LineBreaksToCrLf(whole), WriteAs::kCodePage936))
             << ::testing::PrintToString(piece) << " at " << at;
       }
     }

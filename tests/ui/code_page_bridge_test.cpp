@@ -40,6 +40,9 @@ class CodePageBridgeTest : public QObject {
         << QStringLiteral("你好，世界！") << QByteArray::fromHex("c4e3bac3a3accac0bde7a3a1");
     QTest::newRow("emoji needs four bytes")
         << QStringLiteral("😀") << QByteArray::fromHex("9439fc36");
+    QTest::newRow("private-use characters as code page 936 writes them")
+        << FromUtf16(u"拼音\uE7C7与部首\uE815见于字典。")
+        << QByteArray::fromHex("c6b4d2f4a8bcd3ebb2bfcad7fe50bcfbd3dad7d6b5e4a1a3");
     QTest::newRow("LF") << QStringLiteral("a\nb") << QByteArray("a\r\nb");
     QTest::newRow("CR LF stays one break") << QStringLiteral("a\r\nb") << QByteArray("a\r\nb");
     QTest::newRow("lone CR") << QStringLiteral("a\rb") << QByteArray("a\r\nb");
@@ -67,6 +70,9 @@ class CodePageBridgeTest : public QObject {
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("Chinese") << QByteArray::fromHex("c4e3bac3") << QStringLiteral("你好");
     QTest::newRow("emoji") << QByteArray::fromHex("9439fc36") << QStringLiteral("😀");
+    QTest::newRow("code page 936's private-use bytes as their standard twins")
+        << QByteArray::fromHex("c6b4d2f4a8bcd3ebb2bfcad7fe50bcfbd3dad7d6b5e4a1a3")
+        << FromUtf16(u"拼音\u1E3F与部首\u2E81见于字典。");
     QTest::newRow("CR LF is a line break") << QByteArray("a\r\nb\r\n") << QStringLiteral("a\nb\n");
     QTest::newRow("invalid byte") << QByteArray::fromHex("ff41") << FromUtf16(u"\uFFFDA");
     QTest::newRow("lead byte left alone at the end")
