@@ -21,6 +21,7 @@
 #include "cli/text_mode.h"
 #include "cli/text_pieces.h"
 #include "textcodec/line_breaks.h"
+#include "textcodec/text_cuts.h"
 
 #ifndef TEXTCRYPT_VERSION
 #define TEXTCRYPT_VERSION "unknown"
@@ -121,14 +122,25 @@ Step<std::string> KeyAsGiven(const Console& console, const Request& request) {
   return std::get<std::string>(std::move(typed));
 }
 
+// How the input is cut into pieces. A raw ciphertext keeps the rule for any
+// encoding: its line breaks are read the way text's are (see Decrypt).
+textcodec::TextForm InputForm(const Console& console, const Request& request) {
+  if (request.raw) {
+    return request.operation == Operation::kEncrypt ? textcodec::TextForm::kToolBytes
+                                                    : textcodec::TextForm::kAnyEncoding;
+  }
+  return IsUtf8Codeset(console.codeset()) ? textcodec::TextForm::kUtf8
+                                          : textcodec::TextForm::kAnyEncoding;
+}
+
 // Reads the whole input in pieces, each converted to the tool's bytes and
 // handed on; stops at the first piece that cannot be a text.
 std::optional<Stop> ReadTool(const Console& console, const Request& request, const Input& input,
                              const std::function<void(cipher::Text&)>& onBytes) {
   std::optional<Stop> stop;
-  const bool utf8 = !request.raw && IsUtf8Codeset(console.codeset());
-  const std::optional<SystemError> error =
-      ReadInPieces(input.fd, utf8, kPieceBytes, [&](std::string_view piece, std::size_t offset) {
+  const std::optional<SystemError> error = ReadInPieces(
+      input.fd, InputForm(console, request), kPieceBytes,
+      [&](std::string_view piece, std::size_t offset) {
         Step<cipher::Text> bytes = ToTool(console, request, piece, input.localeSource, offset);
         if (auto* failed = std::get_if<Stop>(&bytes)) {
           stop = *failed;
@@ -166,21 +178,14 @@ int Encrypt(const Console& console, const Request& request, const Input& input,
   return console.Print("\n");
 }
 
-// Calls onPiece for consecutive pieces of bytes, each cut where the tool's
-// code page can be cut (see LastSafeCut); false from onPiece stops.
+// Calls onPiece for consecutive pieces of the tool's bytes, each cut where
+// such a text may be cut; false from onPiece stops.
 bool ForEachToolPiece(std::string_view bytes,
                       const std::function<bool(const cipher::Text&)>& onPiece) {
   for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.size();
-    if (bytes.size() - at > kPieceBytes) {
-      const std::size_t cut = LastSafeCut(bytes.substr(at, kPieceBytes), 0, false);
-      if (cut > 0) {
-        end = at + cut;
-      } else {
-        const std::size_t next = LastSafeCut(bytes.substr(at), 0, false);
-        end = next > 0 ? at + next : bytes.size();
-      }
-    }
+    const std::size_t cut =
+        textcodec::FirstCut(bytes.substr(at), kPieceBytes, textcodec::TextForm::kToolBytes).cut;
+    const std::size_t end = cut == std::string_view::npos ? bytes.size() : at + cut;
     if (!onPiece(cipher::Text(bytes.substr(at, end - at)))) return false;
     at = end;
   }

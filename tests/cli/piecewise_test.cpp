@@ -6,23 +6,22 @@
 
 #include "cli/codeset_conversion.h"
 #include "cli/text_mode.h"
-#include "cli/text_pieces.h"
+#include "textcodec/text_cuts.h"
 
 namespace cli {
 namespace {
 
-// Cuts `bytes` at safe places found in windows of random size and converts
-// each piece on its own.
+// Cuts `bytes` at the first safe places past windows of random size and
+// converts each piece on its own.
 template <class Convert>
-std::string ConvertedInPieces(std::string_view bytes, bool utf8, std::mt19937& random,
-                              Convert convert) {
+std::string ConvertedInPieces(std::string_view bytes, textcodec::TextForm form,
+                              std::mt19937& random, Convert convert) {
   std::string out;
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t window = std::min<std::size_t>(1 + random() % 24, bytes.size() - at);
-    std::size_t cut = window == bytes.size() - at ? window : 0;
-    if (cut == 0) cut = LastSafeCut(bytes.substr(at, window), 0, utf8);
-    if (cut == 0) cut = bytes.size() - at;
+    std::size_t cut = textcodec::FirstCut(bytes.substr(at), window, form).cut;
+    if (cut == std::string_view::npos) cut = bytes.size() - at;
     out += convert(bytes.substr(at, cut));
     at += cut;
   }
@@ -51,20 +50,22 @@ TEST(TextPieces, PiecesConvertAsTheWholeDoes) {
     SCOPED_TRACE(utf8);
     // The text in the locale's encoding to the tool's bytes.
     const std::string gb = ConvertStrict(utf8, "UTF-8", "GB18030").bytes;
-    EXPECT_EQ(ConvertedInPieces(utf8, true, random,
+    EXPECT_EQ(ConvertedInPieces(utf8, textcodec::TextForm::kUtf8, random,
                                 [](std::string_view p) { return ToolBytesOf(p, "UTF-8"); }),
               ToolBytesOf(utf8, "UTF-8"));
-    EXPECT_EQ(ConvertedInPieces(gb, false, random,
+    EXPECT_EQ(ConvertedInPieces(gb, textcodec::TextForm::kAnyEncoding, random,
                                 [](std::string_view p) { return ToolBytesOf(p, "GB18030"); }),
               ToolBytesOf(gb, "GB18030"));
     // The tool's bytes back, and bytes that are no GB18030 at all.
     const std::string tool = ToolBytesOf(utf8, "UTF-8");
-    EXPECT_EQ(ConvertedInPieces(tool, false, random, Utf8Of), Utf8Of(tool));
+    EXPECT_EQ(ConvertedInPieces(tool, textcodec::TextForm::kToolBytes, random, Utf8Of),
+              Utf8Of(tool));
     std::string noise;
     for (int i = static_cast<int>(random() % 40); i > 0; --i) {
       noise += static_cast<char>(1 + random() % 255);
     }
-    EXPECT_EQ(ConvertedInPieces(noise, false, random, Utf8Of), Utf8Of(noise));
+    EXPECT_EQ(ConvertedInPieces(noise, textcodec::TextForm::kToolBytes, random, Utf8Of),
+              Utf8Of(noise));
   }
 }
 
