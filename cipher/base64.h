@@ -59,6 +59,11 @@ class Base64LenientDecoder {
   };
 
  private:
+  friend ByteBuffer Base64DecodeLenient(const Text& text, PumpPendingEvents pump);
+  // Add and Finish without holding anything back, for a caller that keeps
+  // every byte in `out` until the end.
+  void Feed(std::string_view piece, ByteBuffer& out);
+  void FinishFeed(ByteBuffer& out);
   std::size_t DecodeStraight(std::string_view piece, std::size_t at, ByteBuffer& out);
   void DecodeCleaned(ByteBuffer& out);
   void HoldBack(std::size_t appended, ByteBuffer& out);

@@ -88,6 +88,8 @@ void PieceCleaner::Clean(std::string_view piece, Text& out) {
     const char c = piece[at];
     if (c == kSpace) {
       ++at;
+    } else if (c == kCarriageReturn && !crWaiting_ && at + 1 < n && piece[at + 1] == '\n') {
+      at += 2;  // the common line break, dropped at once
     } else if (!IsHighByte(c)) {
       KeepUnit(piece.substr(at, 1), out);  // a CR
       ++at;

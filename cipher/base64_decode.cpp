@@ -165,9 +165,7 @@ void Base64LenientDecoder::HoldBack(std::size_t appended, ByteBuffer& out) {
   out.resize(out.size() - heldCount_);
 }
 
-void Base64LenientDecoder::Add(std::string_view piece, ByteBuffer& out) {
-  const std::size_t before = out.size();
-  out.insert(out.end(), held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
+void Base64LenientDecoder::Feed(std::string_view piece, ByteBuffer& out) {
   std::size_t at = 0;
   while (at < piece.size()) {
     if (cleaned_.empty() && cleaner_.Idle()) {
@@ -181,12 +179,9 @@ void Base64LenientDecoder::Add(std::string_view piece, ByteBuffer& out) {
     at = end;
     DecodeCleaned(out);
   }
-  HoldBack(out.size() - before, out);
 }
 
-void Base64LenientDecoder::Finish(ByteBuffer& out) {
-  out.insert(out.end(), held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
-  heldCount_ = 0;
+void Base64LenientDecoder::FinishFeed(ByteBuffer& out) {
   cleaner_.Finish(cleaned_);
   // The last group may be cut short by the end: its missing characters read
   // as zero bytes.
@@ -197,13 +192,26 @@ void Base64LenientDecoder::Finish(ByteBuffer& out) {
   ApplyFinalCut(groups_, out);
 }
 
+void Base64LenientDecoder::Add(std::string_view piece, ByteBuffer& out) {
+  const std::size_t before = out.size();
+  out.insert(out.end(), held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
+  Feed(piece, out);
+  HoldBack(out.size() - before, out);
+}
+
+void Base64LenientDecoder::Finish(ByteBuffer& out) {
+  out.insert(out.end(), held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
+  heldCount_ = 0;
+  FinishFeed(out);
+}
+
 ByteBuffer Base64DecodeLenient(const Text& text, PumpPendingEvents pump) {
   ByteBuffer result;
   // Cleaning only ever shortens the text, so this is the most we append.
   result.reserve((text.size() + 3) / 4 * 3 + base64_detail::kDecodeOverrun);
   Base64LenientDecoder decoder(pump);
-  decoder.Add(text, result);
-  decoder.Finish(result);
+  decoder.Feed(text, result);
+  decoder.FinishFeed(result);
   return result;
 }
 
