@@ -77,13 +77,22 @@ void PieceCleaner::Clean(std::string_view piece, Text& out) {
     if (!(unit[0] == '\xA1' && unit[1] == '\xA1')) KeepUnit(std::string_view(unit, 2), out);
   }
   while (at < n) {
-    // Bytes below 0x80 other than a space or a CR are units kept as they are.
+    // Bytes below 0x80 other than a space or a CR are units kept as they
+    // are; the first of them settles a waiting CR.
     const std::size_t run = scan(piece.data() + at, n - at);
     if (run > 0) {
-      KeepUnit(piece.substr(at, 1), out);
-      out.append(piece.data() + at + 1, run - 1);
+      std::size_t from = at;
+      if (crWaiting_) {
+        crWaiting_ = false;
+        if (piece[at] == '\n') {
+          ++from;  // the pair goes
+        } else {
+          out += kCarriageReturn;
+        }
+      }
+      out.append(piece.data() + from, at + run - from);
       at += run;
-      continue;
+      if (at == n) break;
     }
     const char c = piece[at];
     if (c == kSpace) {

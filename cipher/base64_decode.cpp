@@ -138,8 +138,8 @@ Base64LenientDecoder::Base64LenientDecoder(PumpPendingEvents pump) : pump_(pump)
 // piece, without a copy: the run of alphabet groups through the kernel,
 // then the whole groups before the next byte that needs cleaning. Returns
 // where it stopped; fewer than four characters are left before that byte.
-std::size_t Base64LenientDecoder::DecodeStraight(std::string_view piece, std::size_t at,
-                                                 ByteBuffer& out) {
+[[gnu::always_inline]] inline std::size_t Base64LenientDecoder::DecodeStraight(
+    std::string_view piece, std::size_t at, ByteBuffer& out) {
   const Reporter reporter{groups_, pump_};
   at = DecodeAlphabetRun(piece, at, groups_, out, reporter);
   const std::size_t clean =
@@ -165,7 +165,8 @@ void Base64LenientDecoder::HoldBack(std::size_t appended, ByteBuffer& out) {
   out.resize(out.size() - heldCount_);
 }
 
-void Base64LenientDecoder::Feed(std::string_view piece, ByteBuffer& out) {
+[[gnu::always_inline]] inline void Base64LenientDecoder::Feed(std::string_view piece,
+                                                              ByteBuffer& out) {
   std::size_t at = 0;
   while (at < piece.size()) {
     if (cleaned_.empty() && cleaner_.Idle()) {
@@ -181,13 +182,15 @@ void Base64LenientDecoder::Feed(std::string_view piece, ByteBuffer& out) {
   }
 }
 
-void Base64LenientDecoder::FinishFeed(ByteBuffer& out) {
+[[gnu::always_inline]] inline void Base64LenientDecoder::FinishFeed(ByteBuffer& out) {
   cleaner_.Finish(cleaned_);
   // The last group may be cut short by the end: its missing characters read
   // as zero bytes.
   const Reporter reporter{groups_, pump_};
-  DecodeRest(cleaned_, 0, groups_, out, reporter);
-  cleaned_.clear();
+  if (!cleaned_.empty()) {
+    DecodeRest(cleaned_, 0, groups_, out, reporter);
+    cleaned_.clear();
+  }
   reporter.Report();
   ApplyFinalCut(groups_, out);
 }
