@@ -102,12 +102,15 @@ void PieceCleaner::Clean(std::string_view piece, Text& out) {
     } else if (!IsHighByte(c)) {
       KeepUnit(piece.substr(at, 1), out);  // a CR
       ++at;
-    } else if (at + 1 == n) {
-      lead_ = static_cast<std::uint8_t>(c);  // its second byte is in the next piece
-      ++at;
     } else {
-      if (!(c == '\xA1' && piece[at + 1] == '\xA1')) KeepUnit(piece.substr(at, 2), out);
-      at += 2;
+      // Two-byte units, one after the other without going back to the scan.
+      for (; at + 1 < n && IsHighByte(piece[at]); at += 2) {
+        if (!(piece[at] == '\xA1' && piece[at + 1] == '\xA1')) KeepUnit(piece.substr(at, 2), out);
+      }
+      if (at + 1 == n && IsHighByte(piece[at])) {
+        lead_ = static_cast<std::uint8_t>(piece[at]);  // its second byte is in the next piece
+        ++at;
+      }
     }
   }
 }
