@@ -145,7 +145,10 @@ TEST(TextCuts, EachFormIsCutOnlyBetweenCharactersAndLineBreaks) {
       {TextForm::kUtf8, std::string("a\r\0\nb", 5), 2, 4},
       {TextForm::kUtf8, "ab", 2, kNone},  // a cut leaves a byte after it
       {TextForm::kToolBytes, "\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7", 1, 2},
-      {TextForm::kToolBytes, "\x81\x30\x81\x30abcd", 1, 4},
+      {TextForm::kToolBytes,
+       "\x81\x30\x81\x30"
+       "abcd",
+       1, 4},
       {TextForm::kToolBytes, "ab\r\nabcd", 3, 4},
       {TextForm::kToolBytes, "\xC4\xE3\xBA", 1, kNone},  // the next sequence is not settled
       {TextForm::kAnyEncoding, "ab cd", 1, 3},
