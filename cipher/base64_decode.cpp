@@ -150,7 +150,7 @@ Base64LenientDecoder::Base64LenientDecoder(PumpPendingEvents pump) : pump_(pump)
 }
 
 // Decodes the whole groups of what has been cleaned; the rest waits.
-void Base64LenientDecoder::DecodeCleaned(ByteBuffer& out) {
+[[gnu::always_inline]] inline void Base64LenientDecoder::DecodeCleaned(ByteBuffer& out) {
   const std::size_t whole = cleaned_.size() / 4 * 4;
   DecodeRest(std::string_view(cleaned_).substr(0, whole), 0, groups_, out,
              Reporter{groups_, pump_});

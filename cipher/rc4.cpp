@@ -81,6 +81,22 @@ void Rc4Cipher::XorKeyStream(std::uint8_t* dst, const std::uint8_t* src, std::si
   si_ = si;
 }
 
+template <class Buffer>
+void Rc4Cipher::AppendXored(const std::uint8_t* src, std::size_t size, Buffer& out) {
+  constexpr std::size_t kStepBytes = 16 * 1024;  // stays in the first-level cache
+  out.reserve(out.size() + size);
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t step = size - done < kStepBytes ? size - done : kStepBytes;
+    const std::size_t at = out.size();
+    out.resize(at + step);
+    XorKeyStream(reinterpret_cast<std::uint8_t*>(out.data()) + at, src + done, step);
+    done += step;
+  }
+}
+
+template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, ByteBuffer&);
+template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, Text&);
+
 ByteBuffer Rc4Transform(const ByteBuffer& input, const Text& key) {
   ByteBuffer output;
   Rc4Cipher(key).AppendXored(input.data(), input.size(), output);
