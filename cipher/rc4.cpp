@@ -97,9 +97,19 @@ void Rc4Cipher::AppendXored(const std::uint8_t* src, std::size_t size, Buffer& o
 template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, ByteBuffer&);
 template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, Text&);
 
+template <class Buffer>
+void Rc4Cipher::AppendXoredOnce(std::string_view key, const std::uint8_t* src, std::size_t size,
+                                Buffer& out) {
+  Rc4Cipher(key).AppendXored(src, size, out);
+}
+
+template void Rc4Cipher::AppendXoredOnce(std::string_view, const std::uint8_t*, std::size_t,
+                                         ByteBuffer&);
+template void Rc4Cipher::AppendXoredOnce(std::string_view, const std::uint8_t*, std::size_t, Text&);
+
 ByteBuffer Rc4Transform(const ByteBuffer& input, const Text& key) {
   ByteBuffer output;
-  Rc4Cipher(key).AppendXored(input.data(), input.size(), output);
+  Rc4Cipher::AppendXoredOnce(key, input.data(), input.size(), output);
   return output;
 }
 

@@ -28,6 +28,13 @@ class Rc4Cipher {
   template <class Buffer>
   void AppendXored(const std::uint8_t* src, std::size_t size, Buffer& out);
 
+  // AppendXored with a fresh keystream of key, for the one-shot callers: the
+  // state then lives in a local that nothing else can point into, which
+  // keeps the key schedule fast.
+  template <class Buffer>
+  static void AppendXoredOnce(std::string_view key, const std::uint8_t* src, std::size_t size,
+                              Buffer& out);
+
  private:
   // S, i, j, and S[i] loaded ahead of the next step.
   std::array<std::uint8_t, 256> s_;
@@ -42,5 +49,9 @@ ByteBuffer Rc4Transform(const ByteBuffer& input, const Text& key);
 // Made once, beside the keystream itself, for the two kinds of buffer.
 extern template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, ByteBuffer&);
 extern template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, Text&);
+extern template void Rc4Cipher::AppendXoredOnce(std::string_view, const std::uint8_t*, std::size_t,
+                                                ByteBuffer&);
+extern template void Rc4Cipher::AppendXoredOnce(std::string_view, const std::uint8_t*, std::size_t,
+                                                Text&);
 
 }  // namespace cipher

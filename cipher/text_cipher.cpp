@@ -22,7 +22,7 @@ bool CutAtFirstZeroByte(Text& text, std::size_t from) {
 CipherOutcome EncryptText(const Text& plaintext, const Text& key) {
   if (key.empty()) return KeyMissing{};
   ByteBuffer cipherBytes;
-  Rc4Cipher(key).AppendXored(reinterpret_cast<const std::uint8_t*>(plaintext.data()),
+  Rc4Cipher::AppendXoredOnce(key, reinterpret_cast<const std::uint8_t*>(plaintext.data()),
                              plaintext.size(), cipherBytes);
   lastCipherBytes = std::move(cipherBytes);
   return Base64Encode(lastCipherBytes);
@@ -36,7 +36,7 @@ CipherOutcome DecryptText(const Text& ciphertext, KeyReader readKey, PumpPending
   // a nested operation can never swap the buffer out from under us.
   lastDecodedBytes = std::move(decoded);
   Text plain;
-  Rc4Cipher(key).AppendXored(lastDecodedBytes.data(), lastDecodedBytes.size(), plain);
+  Rc4Cipher::AppendXoredOnce(key, lastDecodedBytes.data(), lastDecodedBytes.size(), plain);
   CutAtFirstZeroByte(plain);
   return plain;
 }
