@@ -9,7 +9,7 @@ endif()
 # The window's code-page bridge beside Qt's GB18030 converter.
 if(TARGET textcrypt_ui)
   add_executable(code_page_bench ${CMAKE_CURRENT_LIST_DIR}/code_page_bench.cpp)
-  target_link_libraries(code_page_bench PRIVATE textcrypt_ui benchmark::benchmark)
+  target_link_libraries(code_page_bench PRIVATE textcrypt_ui textcodec_converter benchmark::benchmark)
 endif()
 
 # The box's line finder over one long paragraph, in both wrap modes.

@@ -6,7 +6,6 @@
 
 #include "textcodec/chunked_writer.h"
 #include "textcodec/code_page_936.h"
-#include "textcodec/gb18030_converter.h"
 #include "textcodec/gb18030_sequence.h"
 #include "textcodec/gb18030_tables.h"
 #include "textcodec/utf8.h"
@@ -73,11 +72,6 @@ void AppendAsUtf8(const Gb18030DecodeTable& table, std::string_view bytes,
 
 bool AppendUtf8AsGb18030(std::string_view utf8, WriteAs writeAs, std::string& out) {
   const Gb18030EncodeTable* table = SharedEncodeTable();
-  if (table == nullptr) {
-    const std::optional<std::string> bytes = Utf8ToGb18030ThroughConverter(utf8, writeAs);
-    if (bytes) out += *bytes;
-    return bytes.has_value();
-  }
   const bool codePage936 = writeAs == WriteAs::kCodePage936;
   const std::string_view euroSign = codePage936 ? kCodePage936EuroSign : kGb18030EuroSign;
   ChunkedWriter writer(out);
@@ -119,7 +113,6 @@ std::optional<std::string> Utf8ToGb18030(std::string_view utf8, WriteAs writeAs)
 
 std::string Gb18030ToUtf8(std::string_view bytes, std::string_view loneByte80) {
   const Gb18030DecodeTable* table = SharedDecodeTable();
-  if (table == nullptr) return Gb18030ToUtf8ThroughConverter(bytes, loneByte80);
   std::string out;
   out.reserve(bytes.size() * 3 / 2);
   AppendAsUtf8(*table, bytes, loneByte80, out);

@@ -1,6 +1,6 @@
 // GB18030 both ways, with the mapping the tool's ciphertexts have always been
 // made with: the C library's converter with our own mappings on top, through
-// tables made from it on first use (gb18030_tables.h). The tool's own rules
+// tables made from it at build time (gb18030_tables.h). The tool's own rules
 // (tool_text.h) are built on these.
 #pragma once
 
@@ -20,14 +20,14 @@ inline constexpr std::string_view kGb18030EuroSign = "\xA2\xE3";
 // GB18030's own, or code page 936's.
 enum class WriteAs { kGb18030, kCodePage936 };
 
-// GB18030 can encode every Unicode scalar value, so this fails only when the
-// C library has no GB18030 converter (nullopt). A byte that is not part of
-// valid UTF-8 becomes U+FFFD; the front ends never hand one over.
+// GB18030 can encode every Unicode scalar value, and the tables are compiled
+// in, so this does not fail (the nullopt stays from the days of a converter
+// at run time). A byte that is not part of valid UTF-8 becomes U+FFFD; the
+// front ends never hand one over.
 std::optional<std::string> Utf8ToGb18030(std::string_view utf8,
                                          WriteAs writeAs = WriteAs::kGb18030);
 
-// As Utf8ToGb18030, appending to `out`; false (and `out` as it was) only
-// without a GB18030 converter.
+// As Utf8ToGb18030, appending to `out`; always true.
 bool AppendUtf8AsGb18030(std::string_view utf8, WriteAs writeAs, std::string& out);
 
 // Never fails: each sequence that is not valid GB18030 becomes U+FFFD, cut

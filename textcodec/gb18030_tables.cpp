@@ -123,14 +123,4 @@ std::unique_ptr<Gb18030DecodeTable> MakeDecodeTable() {
   return made ? std::move(table) : nullptr;
 }
 
-const Gb18030EncodeTable* SharedEncodeTable() {
-  static const std::unique_ptr<const Gb18030EncodeTable> table = MakeEncodeTable();
-  return table.get();
-}
-
-const Gb18030DecodeTable* SharedDecodeTable() {
-  static const std::unique_ptr<const Gb18030DecodeTable> table = MakeDecodeTable();
-  return table.get();
-}
-
 }  // namespace textcodec

@@ -1,7 +1,7 @@
-// The code page's tables, made once, on first use, from the converter path
-// (gb18030_converter.h), so that they give its bytes and its text by
-// construction: each table entry is what the converter gives for that one
-// character or sequence. Four-byte forms of U+10000 to U+10FFFF follow
+// The code page's tables, made from the converter path (gb18030_converter.h)
+// at build time and compiled in (gb18030_table_data.h), so that they give its
+// bytes and its text by construction: each table entry is what the converter
+// gives for that one character or sequence. Four-byte forms of U+10000 to U+10FFFF follow
 // GB18030's linear order (gb18030_sequence.h) and need no table.
 #pragma once
 
@@ -35,15 +35,16 @@ struct Gb18030DecodeTable {
   std::array<char16_t, kFourByteBmpForms> fourByte;
 };
 
-// nullptr when there is no table: the C library has no GB18030 converter,
-// or its converter gives some character or sequence more than the table can
-// hold (one sequence, one character of the Basic Multilingual Plane). The
-// converter path serves then. Safe to call from any thread.
+// The compiled tables, filled on first use; never nullptr. Safe to call from
+// any thread.
 const Gb18030EncodeTable* SharedEncodeTable();
 const Gb18030DecodeTable* SharedDecodeTable();
 
-// A table made afresh, as the shared ones are made once (the benchmarks
-// time it); nullptr as above.
+// A table made afresh from the converter path, as the build makes the
+// compiled ones (textcodec_converter only: the table writer, the tests and
+// the benchmarks). nullptr when the C library has no GB18030 converter, or
+// its converter gives some character or sequence more than the table can
+// hold (one sequence, one character of the Basic Multilingual Plane).
 std::unique_ptr<Gb18030EncodeTable> MakeEncodeTable();
 std::unique_ptr<Gb18030DecodeTable> MakeDecodeTable();
 

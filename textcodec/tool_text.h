@@ -29,8 +29,8 @@ std::optional<std::size_t> FindNul(std::string_view text);
 
 // Valid UTF-8 to the tool's bytes: each line break becomes CR LF, "€" the
 // byte 0x80, a private-use character of code page 936 its two bytes there,
-// NUL characters are left out. Fails (nullopt) only when the C
-// library has no GB18030 converter.
+// NUL characters are left out. Does not fail: the code page's tables are
+// compiled in.
 std::optional<std::string> Utf8ToToolBytes(std::string_view utf8);
 
 // The tool's bytes to UTF-8: CR LF becomes LF, a lone 0x80 "€", and bytes

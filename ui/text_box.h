@@ -1,40 +1,44 @@
 // The window's multi-line edit box, whose cost follows what is on the screen
 // rather than the length of its text.
 //
-// Design:
-// - The text lives in a TextStore: one QString with LF line breaks and the
-//   start of every paragraph. An edit is one insert or remove in the string
-//   (a memmove, milliseconds even at 64 MiB) and a shift of the paragraph
-//   starts after it.
-// - Lines are found per paragraph by a LineWrapper, lazily and only as far
-//   as someone asks: the paint walks down from the top line, the caret asks
-//   for its own line, Ctrl+End asks for the last paragraph's last line. Each
-//   paragraph keeps the line starts found so far. An edit keeps the starts
-//   before the edited line (nothing before it can move) and drops the rest
-//   of that paragraph; other paragraphs keep theirs.
-// - The view is the paragraph and line start at the top of the box; there is
-//   no scroll bar, so no line number or total height is ever needed. Moving
-//   the view or the caret walks lines from a known one.
-// - Only the visible lines are laid out for painting, each by its own small
-//   QTextLayout (kept while the text and width stay as they are), so shaped
-//   text, selection, the caret's position and the input method's preedit all
-//   come from Qt.
-// - While the program is idle after a change, the last paragraph's lines
-//   are found ahead in slices of a millisecond or so, for Ctrl+End.
-// - The caret blinks by repainting its own rectangle, which touches one line.
+// Design, in four parts, as Qt separates its text controls from their
+// widgets:
+// - TextDocument (ui/text_document.h), no widget: the text in a TextStore
+//   (one QString with LF line breaks and the start of every paragraph; an
+//   edit is one insert or remove, a memmove, and a shift of later starts)
+//   and the undo and redo history.
+// - LineCache (ui/line_cache.h): the lines each paragraph shows, found by a
+//   LineWrapper lazily and only as far as someone asks, and kept across
+//   edits wherever an edit cannot have moved them.
+// - Navigation (ui/text_navigation.h): where the caret may stop and where
+//   each move takes it, from stretches of a paragraph, never splitting a
+//   character.
+// - The widget (this file): the view, painting, keys, mouse, drag and drop,
+//   input methods, the blink and what screen readers are told.
+//
+// The view is the paragraph and line start at the top of the box; there is
+// no scroll bar, so no line number or total height is ever needed. Moving
+// the view or the caret walks lines from a known one. Only the visible lines
+// are laid out for painting, each by its own small QTextLayout (kept while
+// the text and width stay as they are), so shaped text, selection, the
+// caret's position and the input method's preedit all come from Qt. While
+// the program is idle after a change, the last paragraph's lines are found
+// ahead in slices of a millisecond or so, for Ctrl+End. The caret blinks by
+// repainting its own rectangle, which touches one line.
 #pragma once
 
 #include <QBasicTimer>
 #include <QFrame>
+#include <QTextLayout>
 #include <QTextOption>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "ui/line_wrapper.h"
+#include "ui/line_cache.h"
+#include "ui/text_document.h"
 #include "ui/text_store.h"
-
-class QTextLayout;
 
 namespace ui {
 
@@ -50,8 +54,9 @@ class TextBox : public QFrame {
   // Replaces the whole text; the caret goes to the start and undo forgets.
   void setPlainText(QString text);
   void clear() { setPlainText(QString()); }
-  QTextOption::WrapMode wordWrapMode() const { return wrapper_->Mode(); }
+  QTextOption::WrapMode wordWrapMode() const { return lines_.Mode(); }
   qsizetype TextSize() const { return store_.Size(); }
+  const TextStore& Store() const { return store_; }
   QString TextRange(qsizetype start, qsizetype end) const;
 
   qsizetype CaretPosition() const { return caret_; }
@@ -69,12 +74,12 @@ class TextBox : public QFrame {
   void paste();
   void undo();
   void redo();
-  bool IsUndoAvailable() const { return !undo_.empty(); }
-  bool IsRedoAvailable() const { return !redo_.empty(); }
+  bool IsUndoAvailable() const { return document_.IsUndoAvailable(); }
+  bool IsRedoAvailable() const { return document_.IsRedoAvailable(); }
 
   // The width that lines wrap at, and the font they are measured in.
-  qreal LineWidth() const { return wrapper_->Width(); }
-  const QFont& TextFont() const { return wrapper_->Font(); }
+  qreal LineWidth() const { return lines_.Width(); }
+  const QFont& TextFont() const { return lines_.Font(); }
   // The starts of the lines that a paragraph shows, from its start.
   std::vector<qsizetype> LineStarts(qsizetype paragraph);
   // The text position at the top left of the view.
@@ -86,6 +91,9 @@ class TextBox : public QFrame {
   qsizetype PositionAt(QPoint point);
   // Scrolls as little as needed to show position.
   void EnsureVisible(qsizetype position);
+  // The shown line around position: its start, and its end as End finds it
+  // (before the space that a line wrapped at, never past the line break).
+  std::pair<qsizetype, qsizetype> ShownLineAt(qsizetype position);
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -110,60 +118,43 @@ class TextBox : public QFrame {
   void timerEvent(QTimerEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  // One line as shown: a paragraph, the line's number in it, and its start
-  // and end as offsets in the paragraph.
-  struct Line {
-    qsizetype paragraph = 0;
-    qsizetype index = 0;
-    qsizetype start = 0;
-    qsizetype end = 0;
+  using Step = TextDocument::Step;
+  struct CachedLayout {
+    qsizetype start;
+    qsizetype length;
+    QTextLayout layout;
   };
-  struct ParagraphLines {
-    std::vector<qsizetype> starts{0};
-    bool complete = false;
-    // The starts an edit may not have moved, moved by its length: once a
-    // start found anew meets one of them past the edit, the rest hold.
-    std::vector<qsizetype> before;
-    bool beforeComplete = false;
-    qsizetype beforeFrom = 0;  // where meeting starts to count
-  };
-  struct Edit {
-    qsizetype position;
-    QString removed;
-    QString inserted;
-    qsizetype caretBefore;
-    qsizetype anchorBefore;
-  };
-  struct CachedLayout;
   enum class Move { kKeepAnchor, kMoveAnchor };
 
   // Lines.
-  ParagraphLines& LinesOf(qsizetype paragraph, qsizetype until);
   Line LineOf(qsizetype position);
-  Line LineInParagraph(qsizetype paragraph, qsizetype offset);
-  Line LineAtIndex(qsizetype paragraph, qsizetype index);
-  bool NextLine(Line& line);
-  bool PreviousLine(Line& line);
-  bool IsLastOfParagraph(const Line& line) const;
-  qsizetype AbsoluteStart(const Line& line) const;
   Line TopLine();
   int VisibleLineCount() const;
   QRect TextArea() const;
   QTextLayout& LayoutOf(const Line& line);
+  std::unique_ptr<CachedLayout> MakeLayout(qsizetype start, qsizetype length,
+                                           bool withPreedit) const;
   qreal XOf(const Line& line, qsizetype position);
   qsizetype PositionInLine(const Line& line, qreal x);
   void ResetLayout();
   void ForgetLayouts();
-  void UpdateWidth();
+  bool UpdateWidth();
   void SyncWidth();
 
   // Editing.
-  void Replace(qsizetype start, qsizetype end, const QString& text, bool typing);
-  void Apply(const Edit& edit, bool reverse);
-  void ForgetLinesAfterEdit(qsizetype position, qsizetype removed, qsizetype inserted,
-                            qsizetype removedBreaks, qsizetype addedBreaks);
+  // Replaces a range as one step of the given kind, the caret after it;
+  // returns whether the text changed.
+  bool Replace(qsizetype start, qsizetype end, const QString& text, Step step,
+               qsizetype caretBefore = -1);
+  void AfterChange(const TextDocument::Change& change);
+  void ShowCaretAfterChange();
+  void Replay(const TextDocument::Replay& replay);
   void MoveCaret(qsizetype position, Move move);
   void CaretMoved();
   void InsertTyped(const QString& text);
@@ -173,20 +164,21 @@ class TextBox : public QFrame {
   bool HandleEditingKey(QKeyEvent& event);
   void ScrollLines(int count);
   void SelectWordAt(qsizetype position);
-
-  // Boundaries.
-  qsizetype NextCharacter(qsizetype position) const;
-  qsizetype PreviousCharacter(qsizetype position) const;
-  qsizetype NextWord(qsizetype position) const;
-  qsizetype PreviousWord(qsizetype position) const;
+  void ExtendSelectionTo(QPoint point);
+  void ExtendByWords(qsizetype position, qreal x);
+  void ExtendByParagraphs(qsizetype position);
+  void ForgetClickedUnits();
+  void StartDrag();
+  // Where a surrounding text handed to input methods begins.
+  qsizetype SurroundingStart() const;
   qsizetype VerticalTarget(int lines);
 
   void RestartBlinking();
   void AnnounceTextChange(qsizetype position, const QString& removed, const QString& inserted);
 
-  TextStore store_;
-  std::unique_ptr<LineWrapper> wrapper_;
-  std::unordered_map<qsizetype, ParagraphLines> lines_;
+  TextDocument document_;
+  const TextStore& store_ = document_.Store();
+  LineCache lines_;
   std::vector<std::unique_ptr<CachedLayout>> layouts_;
 
   qsizetype topParagraph_ = 0;
@@ -197,19 +189,43 @@ class TextBox : public QFrame {
   qsizetype caret_ = 0;
   qsizetype anchor_ = 0;
   qreal goalX_ = -1;  // the column that Up and Down keep, or -1
+  // The selection that screen readers were last told of.
+  qsizetype announcedAnchor_ = 0;
+  qsizetype announcedCaret_ = 0;
   QString preedit_;
   int preeditCursor_ = 0;
-
-  std::vector<Edit> undo_;
-  std::vector<Edit> redo_;
-  bool typingMerges_ = false;
+  // The line with the input method's preedit, kept apart so that it never
+  // pushes the shown lines' layouts out of their cache.
+  std::unique_ptr<CachedLayout> preeditLayout_;
 
   QBasicTimer blink_;
   // While the program is idle, the last paragraph's lines are found ahead,
   // a slice at a time, so Ctrl+End in a long text finds them ready.
   QBasicTimer wrapAhead_;
   bool caretShown_ = false;
-  bool selectingWithMouse_ = false;
+
+  // The mouse, as in Qt's boxes: selecting by dragging, by whole words
+  // after a double click and whole paragraphs after a triple click (a
+  // Shift+click extends the same way, until a plain click), a press inside
+  // the selection that may start a drag, and the scrolling that goes on
+  // while a drag rests past the top or bottom edge.
+  struct Range {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool IsEmpty() const { return start >= end; }
+  };
+  bool mousePressed_ = false;
+  bool mightDrag_ = false;
+  Range clickedWord_;
+  Range clickedParagraph_;
+  QPoint pressPoint_;
+  QPoint lastMousePoint_;
+  QBasicTimer autoScroll_;
+  QBasicTimer tripleClick_;
+  QPoint doubleClickPoint_;
+  qsizetype dropCaret_ = -1;  // where a drag over the box would drop, or -1
+  // Wheel turns smaller than a step, added up until they make one.
+  double wheelRemainder_ = 0;
 };
 
 }  // namespace ui

@@ -4,29 +4,24 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
-#include <QTextBoundaryFinder>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "ui/text_box.h"
+#include "ui/text_navigation.h"
 
 namespace ui {
 namespace {
-
-// How far around a position the boundary finders look: far more than any
-// character or word a user types.
-constexpr qsizetype kCharacterWindow = 64;
-constexpr qsizetype kWordWindow = 1024;
-// Old and new lines must meet this far past an edit, beyond the reach of
-// the break rules' context, before the old ones are taken as they are.
-constexpr qsizetype kMeetingDistance = 64;
-// Past this many paragraphs with remembered lines, the short ones go.
-constexpr std::size_t kParagraphsKept = 4096;
 
 bool IsRedo(const QKeyEvent& key) {
   const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
@@ -35,13 +30,26 @@ bool IsRedo(const QKeyEvent& key) {
          (key.key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
+// Which keys type their text, as in Qt's own boxes: format characters
+// (ZWNJ, which a Persian layout gives for Shift+Space, ZWJ, LRM, RLM) even
+// with Ctrl, since some systems type them with Ctrl+Shift; otherwise no Ctrl
+// or Ctrl+Shift (AltGr, which is Ctrl+Alt, types), and a printable, private
+// use or astral first character.
 bool IsTypedText(const QKeyEvent& key) {
   const QString text = key.text();
   if (text.isEmpty()) return false;
-  if (key.modifiers() & Qt::ControlModifier && !(key.modifiers() & Qt::AltModifier)) return false;
-  return std::all_of(text.begin(), text.end(),
-                     [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+  const QChar first = text.front();
+  if (first.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers modifiers = key.modifiers();
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
+    return false;
+  }
+  return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+         (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
 }
+
+// Drag scrolling steps a line this often while the mouse rests past an edge.
+constexpr int kAutoScrollMs = 50;
 
 int ToAccessibleOffset(qsizetype position) {
   return static_cast<int>(std::min<qsizetype>(position, std::numeric_limits<int>::max()));
@@ -52,18 +60,21 @@ int ToAccessibleOffset(qsizetype position) {
 // ---- text ---------------------------------------------------------------------
 
 void TextBox::setPlainText(QString text) {
+  // An input method that was composing here works on positions that are
+  // gone: it starts afresh.
+  if (!preedit_.isEmpty() && hasFocus()) QGuiApplication::inputMethod()->reset();
+  preeditLayout_.reset();
   const QString before = QAccessible::isActive() ? store_.Text() : QString();
-  store_.SetText(std::move(text));
-  lines_.clear();
+  document_.SetText(std::move(text));
+  lines_.Clear();
   ForgetLayouts();
-  undo_.clear();
-  redo_.clear();
-  typingMerges_ = false;
   preedit_.clear();
   caret_ = anchor_ = 0;
   topParagraph_ = 0;
   topStart_ = 0;
   goalX_ = -1;
+  announcedAnchor_ = announcedCaret_ = 0;
+  ForgetClickedUnits();  // a new text has no double-clicked word
   AnnounceTextChange(0, before, store_.Text());
   wrapAhead_.start(0, this);
   update();
@@ -84,9 +95,9 @@ QString TextBox::SelectedText() const {
 }
 
 void TextBox::SetSelection(qsizetype anchor, qsizetype caret) {
-  anchor_ = std::clamp<qsizetype>(anchor, 0, store_.Size());
-  caret_ = std::clamp<qsizetype>(caret, 0, store_.Size());
-  typingMerges_ = false;
+  // Positions from outside may fall anywhere: never inside a surrogate pair.
+  anchor_ = CodePointStart(store_, anchor);
+  caret_ = CodePointStart(store_, caret);
   goalX_ = -1;
   CaretMoved();
 }
@@ -97,96 +108,60 @@ void TextBox::selectAll() {
 }
 
 void TextBox::ReplaceRange(qsizetype start, qsizetype end, const QString& text) {
-  Replace(start, end, text, false);
+  Replace(start, end, text, Step::kOwn);
 }
 
-void TextBox::Replace(qsizetype start, qsizetype end, const QString& text, bool typing) {
-  start = std::clamp<qsizetype>(start, 0, store_.Size());
-  end = std::clamp<qsizetype>(end, start, store_.Size());
-  if (start == end && text.isEmpty()) return;
-  Edit edit{start, store_.Text().mid(start, end - start), TextStore::NormaliseLineBreaks(text),
-            caret_, anchor_};
-  // Characters typed one after another undo as one step, as in Qt's boxes.
-  const bool merges = typing && typingMerges_ && !undo_.empty() && edit.removed.isEmpty() &&
-                      undo_.back().position + undo_.back().inserted.size() == start;
-  Apply(edit, false);
-  if (merges) {
-    undo_.back().inserted += edit.inserted;
-  } else {
-    undo_.push_back(std::move(edit));
-  }
-  redo_.clear();
-  typingMerges_ = typing;
+bool TextBox::Replace(qsizetype start, qsizetype end, const QString& text, Step step,
+                      qsizetype caretBefore) {
+  start = CodePointStart(store_, start);
+  end = std::max(start, CodePointStart(store_, end));
+  if (start == end && text.isEmpty()) return false;
+  const TextDocument::Change change = document_.Replace(start, end, text, step, caretBefore);
+  AfterChange(change);
+  caret_ = anchor_ = change.position + change.inserted.size();
+  ShowCaretAfterChange();
+  return true;
 }
 
-void TextBox::Apply(const Edit& edit, bool reverse) {
-  const QString& out = reverse ? edit.inserted : edit.removed;
-  const QString& in = reverse ? edit.removed : edit.inserted;
+// Everything the view keeps that a change of the text may have moved: the
+// lines from the edit on, the laid-out lines, the top line.
+void TextBox::AfterChange(const TextDocument::Change& change) {
   const qsizetype oldTopParagraph = topParagraph_;
-  store_.Remove(edit.position, out.size());
-  store_.Insert(edit.position, in);
-  const qsizetype removedBreaks = out.count(u'\n');
-  const qsizetype addedBreaks = in.count(u'\n');
-  ForgetLinesAfterEdit(edit.position, out.size(), in.size(), removedBreaks, addedBreaks);
+  const qsizetype removedBreaks = change.removed.count(u'\n');
+  const qsizetype addedBreaks = change.inserted.count(u'\n');
+  lines_.ForgetAfterEdit(change.position, change.removed.size(), change.inserted.size(),
+                         removedBreaks, addedBreaks);
   ForgetLayouts();
   // The top line stays where it was, or on the line its text moved to.
-  const qsizetype edited = store_.ParagraphAt(edit.position);
+  const qsizetype edited = store_.ParagraphAt(change.position);
   if (oldTopParagraph > edited + removedBreaks) {
     topParagraph_ = oldTopParagraph + addedBreaks - removedBreaks;
   } else if (oldTopParagraph > edited) {
     topParagraph_ = edited;
-    topStart_ = edit.position - store_.ParagraphStart(edited);
+    topStart_ = change.position - store_.ParagraphStart(edited);
   }
   const qsizetype size = store_.Paragraph(topParagraph_).size();
-  topStart_ = LineInParagraph(topParagraph_, std::min(topStart_, size)).start;
-
-  AnnounceTextChange(edit.position, out, in);
+  topStart_ = lines_.LineInParagraph(topParagraph_, std::min(topStart_, size)).start;
+  AnnounceTextChange(change.position, change.removed, change.inserted);
   wrapAhead_.start(0, this);
-  if (reverse) {
-    anchor_ = std::clamp<qsizetype>(edit.anchorBefore, 0, store_.Size());
-    caret_ = std::clamp<qsizetype>(edit.caretBefore, 0, store_.Size());
-  } else {
-    caret_ = anchor_ = edit.position + in.size();
+  // The word and paragraph a double or triple click chose move with the
+  // text around them; a change over them leaves nothing to extend by.
+  const qsizetype end = change.position + change.removed.size();
+  const auto follow = [&](qsizetype p) {
+    return p < change.position ? p
+                               : std::max(p, end) - change.removed.size() + change.inserted.size();
+  };
+  for (Range* range : {&clickedWord_, &clickedParagraph_}) {
+    *range = {follow(range->start), follow(range->end)};
   }
+}
+
+void TextBox::ShowCaretAfterChange() {
+  anchor_ = std::clamp<qsizetype>(anchor_, 0, store_.Size());
+  caret_ = std::clamp<qsizetype>(caret_, 0, store_.Size());
   emit textChanged();
   goalX_ = -1;
   CaretMoved();
-}
-
-void TextBox::ForgetLinesAfterEdit(qsizetype position, qsizetype removed, qsizetype inserted,
-                                   qsizetype removedBreaks, qsizetype addedBreaks) {
-  const qsizetype paragraph = store_.ParagraphAt(position);
-  const qsizetype offset = position - store_.ParagraphStart(paragraph);
-  const qsizetype shift = addedBreaks - removedBreaks;
-  const bool prune = lines_.size() > kParagraphsKept;
-  std::unordered_map<qsizetype, ParagraphLines> kept;
-  for (auto& [index, lines] : lines_) {
-    if (prune && lines.starts.size() < 64 && index != paragraph) continue;
-    if (index < paragraph) {
-      kept.emplace(index, std::move(lines));
-    } else if (index == paragraph) {
-      // Lines before the edited one keep their starts, less one: in word
-      // wrap a shortened word may move up to the line before.
-      std::vector<qsizetype>& starts = lines.starts;
-      const auto edited = std::lower_bound(starts.begin(), starts.end(), offset);
-      const qsizetype keep = std::max<qsizetype>(1, (edited - starts.begin()) - 1);
-      lines.before.clear();
-      if (shift == 0 && removedBreaks == 0) {
-        // The old starts past the edit, where the same text now stands.
-        const qsizetype delta = inserted - removed;
-        const auto past = std::upper_bound(edited, starts.end(), offset + removed);
-        for (auto it = past; it != starts.end(); ++it) lines.before.push_back(*it + delta);
-        lines.beforeComplete = lines.complete;
-        lines.beforeFrom = offset + inserted + kMeetingDistance;
-      }
-      starts.resize(static_cast<std::size_t>(keep));
-      lines.complete = false;
-      kept.emplace(index, std::move(lines));
-    } else if (index > paragraph + removedBreaks) {
-      kept.emplace(index + shift, std::move(lines));
-    }
-  }
-  lines_ = std::move(kept);
 }
 
 void TextBox::MoveCaret(qsizetype position, Move move) {
@@ -194,7 +169,6 @@ void TextBox::MoveCaret(qsizetype position, Move move) {
   const qsizetype oldAnchor = anchor_;
   caret_ = std::clamp<qsizetype>(position, 0, store_.Size());
   if (move == Move::kMoveAnchor) anchor_ = caret_;
-  typingMerges_ = false;
   if (caret_ != oldCaret || anchor_ != oldAnchor) CaretMoved();
 }
 
@@ -208,22 +182,42 @@ void TextBox::CaretMoved() {
   if (QAccessible::isActive()) {
     QAccessibleTextCursorEvent moved(this, ToAccessibleOffset(caret_));
     QAccessible::updateAccessibility(&moved);
+    // A screen reader hears of every change of a selection, as each
+    // Shift+arrow grows or shrinks it, and of a selection's end.
+    const bool had = announcedAnchor_ != announcedCaret_;
+    const bool changed = caret_ != announcedCaret_ || anchor_ != announcedAnchor_;
+    if (changed && (had != hasSelection() || hasSelection())) {
+      QAccessibleTextSelectionEvent selected(this, ToAccessibleOffset(anchor_),
+                                             ToAccessibleOffset(caret_));
+      QAccessible::updateAccessibility(&selected);
+    }
   }
+  announcedAnchor_ = anchor_;
+  announcedCaret_ = caret_;
 }
 
 void TextBox::AnnounceTextChange(qsizetype position, const QString& removed,
                                  const QString& inserted) {
   if (!QAccessible::isActive()) return;
-  QAccessibleTextUpdateEvent changed(this, ToAccessibleOffset(position), removed, inserted);
-  QAccessible::updateAccessibility(&changed);
+  const int at = ToAccessibleOffset(position);
+  if (removed.isEmpty()) {
+    QAccessibleTextInsertEvent changed(this, at, inserted);
+    QAccessible::updateAccessibility(&changed);
+  } else if (inserted.isEmpty()) {
+    QAccessibleTextRemoveEvent changed(this, at, removed);
+    QAccessible::updateAccessibility(&changed);
+  } else {
+    QAccessibleTextUpdateEvent changed(this, at, removed, inserted);
+    QAccessible::updateAccessibility(&changed);
+  }
 }
 
 void TextBox::InsertTyped(const QString& text) {
-  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, true);
+  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, Step::kTyping);
 }
 
 void TextBox::DeleteSelection() {
-  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QString(), false);
+  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QString(), Step::kOwn);
 }
 
 // ---- clipboard and undo ----------------------------------------------------------
@@ -241,8 +235,9 @@ void TextBox::cut() {
 void TextBox::paste() {
   const QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) return;
-  InsertTyped(text);
-  typingMerges_ = false;  // a paste is a step of its own
+  // A paste is a step of its own: it neither joins the typing before it nor
+  // the typing after it.
+  Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), text, Step::kOwn);
 }
 
 void TextBox::OfferSelectionToX11() {
@@ -253,96 +248,25 @@ void TextBox::OfferSelectionToX11() {
 }
 
 void TextBox::undo() {
-  if (undo_.empty()) return;
-  Edit edit = std::move(undo_.back());
-  undo_.pop_back();
-  Apply(edit, true);
-  redo_.push_back(std::move(edit));
-  typingMerges_ = false;
+  Replay(document_.Undo());
 }
 
 void TextBox::redo() {
-  if (redo_.empty()) return;
-  Edit edit = std::move(redo_.back());
-  redo_.pop_back();
-  Apply(edit, false);
-  undo_.push_back(std::move(edit));
-  typingMerges_ = false;
+  Replay(document_.Redo());
+}
+
+void TextBox::Replay(const TextDocument::Replay& replay) {
+  if (replay.changes.empty()) return;
+  for (const TextDocument::Change& change : replay.changes) AfterChange(change);
+  anchor_ = caret_ = replay.caret;
+  ShowCaretAfterChange();
 }
 
 // ---- boundaries -------------------------------------------------------------------
 
-qsizetype TextBox::NextCharacter(qsizetype position) const {
-  if (position >= store_.Size()) return store_.Size();
-  const qsizetype end = store_.ParagraphEnd(store_.ParagraphAt(position));
-  if (position >= end) return position + 1;  // over the line break
-  const qsizetype windowEnd = std::min(end, position + kCharacterWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, store_.Text().constData() + position,
-                             windowEnd - position);
-  const qsizetype next = finder.toNextBoundary();
-  return next > 0 ? position + next : windowEnd;
-}
-
-qsizetype TextBox::PreviousCharacter(qsizetype position) const {
-  if (position <= 0) return 0;
-  const qsizetype start = store_.ParagraphStart(store_.ParagraphAt(position));
-  if (position <= start) return position - 1;
-  const qsizetype windowStart = std::max(start, position - kCharacterWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, store_.Text().constData() + windowStart,
-                             position - windowStart);
-  finder.toEnd();
-  return windowStart + std::max<qsizetype>(0, finder.toPreviousBoundary());
-}
-
-qsizetype TextBox::NextWord(qsizetype position) const {
-  if (position >= store_.Size()) return store_.Size();
-  const qsizetype end = store_.ParagraphEnd(store_.ParagraphAt(position));
-  if (position >= end) return position + 1;
-  const qsizetype windowEnd = std::min(end, position + kWordWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, store_.Text().constData() + position,
-                             windowEnd - position);
-  for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary()) {
-    if (position + b == windowEnd || finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) {
-      return position + b;
-    }
-  }
-  return windowEnd;
-}
-
-qsizetype TextBox::PreviousWord(qsizetype position) const {
-  if (position <= 0) return 0;
-  const qsizetype start = store_.ParagraphStart(store_.ParagraphAt(position));
-  if (position <= start) return position - 1;
-  const qsizetype windowStart = std::max(start, position - kWordWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, store_.Text().constData() + windowStart,
-                             position - windowStart);
-  finder.toEnd();
-  for (qsizetype b = finder.toPreviousBoundary(); b > 0; b = finder.toPreviousBoundary()) {
-    if (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) return windowStart + b;
-  }
-  return windowStart;
-}
-
 void TextBox::SelectWordAt(qsizetype position) {
-  const qsizetype paragraph = store_.ParagraphAt(position);
-  const qsizetype start = store_.ParagraphStart(paragraph);
-  const qsizetype end = store_.ParagraphEnd(paragraph);
-  if (start == end) {
-    MoveCaret(position, Move::kMoveAnchor);
-    return;
-  }
-  if (position >= end) position = end - 1;
-  const qsizetype windowStart = std::max(start, position - kWordWindow);
-  const qsizetype windowEnd = std::min(end, position + kWordWindow);
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Word, store_.Text().constData() + windowStart,
-                             windowEnd - windowStart);
-  finder.setPosition(position - windowStart);
-  qsizetype wordStart = position - windowStart;
-  if (!finder.isAtBoundary()) wordStart = std::max<qsizetype>(0, finder.toPreviousBoundary());
-  finder.setPosition(position - windowStart);
-  qsizetype wordEnd = finder.toNextBoundary();
-  if (wordEnd < 0) wordEnd = windowEnd - windowStart;
-  SetSelection(windowStart + wordStart, windowStart + wordEnd);
+  const auto [start, end] = WordAt(store_, position);
+  SetSelection(start, end);
 }
 
 // The position `lines` lines up or down from the caret, at the column that
@@ -352,9 +276,9 @@ qsizetype TextBox::VerticalTarget(int lines) {
   if (goalX_ < 0) goalX_ = XOf(line, caret_);
   int moved = 0;
   for (; moved < std::abs(lines); ++moved) {
-    if (!(lines > 0 ? NextLine(line) : PreviousLine(line))) break;
+    if (!(lines > 0 ? lines_.NextLine(line) : lines_.PreviousLine(line))) break;
   }
-  if (moved == 0) return lines > 0 ? store_.Size() : 0;
+  if (moved == 0) return -1;  // at the first or last line: nothing moves, as in Qt's boxes
   return PositionInLine(line, goalX_);
 }
 
@@ -413,21 +337,33 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
   qsizetype target = caret_;
   switch (found->kind) {
     case kChar:
-      target = !select && hasSelection() ? std::max(caret_, anchor_) : NextCharacter(caret_);
+      target =
+          !select && hasSelection() ? std::max(caret_, anchor_) : NextCharacter(store_, caret_);
       break;
     case kCharBack:
-      target = !select && hasSelection() ? std::min(caret_, anchor_) : PreviousCharacter(caret_);
+      target =
+          !select && hasSelection() ? std::min(caret_, anchor_) : PreviousCharacter(store_, caret_);
       break;
     case kWord:
-      target = NextWord(caret_);
+      target = NextWord(store_, caret_);
       break;
     case kWordBack:
-      target = PreviousWord(caret_);
+      target = PreviousWord(store_, caret_);
       break;
     case kLine:
-    case kLineBack:
-      target = VerticalTarget(found->kind == kLine ? 1 : -1);
+    case kLineBack: {
+      const bool down = found->kind == kLine;
+      // Selecting from the last line on down goes to the end, from the first
+      // line on up to the start; a plain move there stays, as in Qt's boxes.
+      Line line = LineOf(caret_);
+      const bool edge = down ? !lines_.NextLine(line) : !lines_.PreviousLine(line);
+      if (select && edge) {
+        target = down ? store_.Size() : 0;
+      } else {
+        target = VerticalTarget(down ? 1 : -1);
+      }
       break;
+    }
     case kPage:
     case kPageBack: {
       // The caret moves a page and the view with it, so the caret keeps its
@@ -439,12 +375,12 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       int row = 0;
       for (Line line = top; row < rows; ++row) {
         if (line.paragraph == caretLine.paragraph && line.start == caretLine.start) break;
-        if (!NextLine(line)) row = rows - 1;
+        if (!lines_.NextLine(line)) row = rows - 1;
       }
       if (row >= rows) row = 0;
       target = VerticalTarget(down ? rows : -rows);
-      Line newTop = LineOf(target);
-      for (int i = 0; i < row && PreviousLine(newTop); ++i) {
+      Line newTop = LineOf(target < 0 ? caret_ : target);
+      for (int i = 0; i < row && lines_.PreviousLine(newTop); ++i) {
       }
       topParagraph_ = newTop.paragraph;
       topStart_ = newTop.start;
@@ -452,14 +388,8 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
     }
     case kHome:
     case kEnd: {
-      const Line line = LineOf(caret_);
-      const qsizetype start = store_.ParagraphStart(line.paragraph);
-      if (found->kind == kHome) {
-        target = start + line.start;
-      } else {
-        target = start + line.end;
-        if (!IsLastOfParagraph(line) && line.end > line.start) target = PreviousCharacter(target);
-      }
+      const auto [start, end] = ShownLineAt(caret_);
+      target = found->kind == kHome ? start : end;
       break;
     }
     case kStart:
@@ -470,6 +400,10 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       break;
   }
   const bool vertical = found->kind >= kLine && found->kind <= kPageBack;
+  if (target < 0) {  // a vertical move at the edge: the selection stays too
+    update();
+    return true;
+  }
   MoveCaret(target, move);
   goalX_ = vertical ? (goal >= 0 ? goal : goalX_) : -1;
   update();
@@ -493,13 +427,13 @@ bool TextBox::HandleEditingKey(QKeyEvent& event) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(PreviousWord(caret_), caret_, QString(), false);
+      Replace(PreviousWord(store_, caret_), caret_, QString(), Step::kOwn);
     }
   } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(caret_, NextWord(caret_), QString(), false);
+      Replace(caret_, NextWord(store_, caret_), QString(), Step::kOwn);
     }
   } else if (event.key() == Qt::Key_Backspace && !(modifiers & Qt::ControlModifier)) {
     if (hasSelection()) {
@@ -507,23 +441,18 @@ bool TextBox::HandleEditingKey(QKeyEvent& event) {
     } else if (caret_ > 0) {
       // One code point back, so a wrong combining mark can be taken off
       // alone, as in Qt's boxes.
-      qsizetype from = caret_ - 1;
-      if (from > 0 && store_.Text()[from].isLowSurrogate() &&
-          store_.Text()[from - 1].isHighSurrogate()) {
-        --from;
-      }
-      Replace(from, caret_, QString(), false);
+      Replace(PreviousCodePoint(store_, caret_), caret_, QString(), Step::kErasing);
     }
   } else if (event.matches(QKeySequence::Delete)) {
     if (hasSelection()) {
       DeleteSelection();
     } else {
-      Replace(caret_, NextCharacter(caret_), QString(), false);
+      Replace(caret_, NextCharacter(store_, caret_), QString(), Step::kErasing);
     }
   } else if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    InsertTyped(QStringLiteral("\n"));
-    typingMerges_ = false;
+    // A new line is a step of its own.
+    Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QStringLiteral("\n"), Step::kOwn);
   } else {
     return false;
   }
@@ -566,22 +495,54 @@ bool TextBox::event(QEvent* event) {
 // ---- mouse ------------------------------------------------------------------------
 
 void TextBox::mousePressEvent(QMouseEvent* event) {
-  const qsizetype position = PositionAt(event->position().toPoint());
+  const QPoint point = event->position().toPoint();
+  // A click ends a composition: the input method commits what it has, so
+  // nothing it holds is lost and it never works on stale positions.
+  if (!preedit_.isEmpty()) {
+    QGuiApplication::inputMethod()->commit();
+    if (!preedit_.isEmpty()) {
+      preedit_.clear();
+      preeditLayout_.reset();
+    }
+  }
+  const qsizetype position = PositionAt(point);
+  lastMousePoint_ = pressPoint_ = point;
+  mightDrag_ = false;
   if (event->button() == Qt::LeftButton) {
-    selectingWithMouse_ = true;
-    MoveCaret(position,
-              event->modifiers() & Qt::ShiftModifier ? Move::kKeepAnchor : Move::kMoveAnchor);
     goalX_ = -1;
+    mousePressed_ = true;
+    const bool shift = event->modifiers() == Qt::ShiftModifier;
+    if (tripleClick_.isActive() &&
+        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+      // A third click selects the paragraph with its line break.
+      tripleClick_.stop();
+      const qsizetype paragraph = store_.ParagraphAt(position);
+      clickedParagraph_ = {store_.ParagraphStart(paragraph),
+                           std::min(store_.Size(), store_.ParagraphEnd(paragraph) + 1)};
+      SetSelection(clickedParagraph_.start, clickedParagraph_.end);
+      OfferSelectionToX11();
+    } else if (shift) {
+      if (!clickedParagraph_.IsEmpty()) {
+        ExtendByParagraphs(position);
+      } else if (!clickedWord_.IsEmpty()) {
+        ExtendByWords(position, point.x() - TextArea().left());
+      } else {
+        MoveCaret(position, Move::kKeepAnchor);
+      }
+    } else if (hasSelection() && position >= std::min(caret_, anchor_) &&
+               position <= std::max(caret_, anchor_)) {
+      mightDrag_ = true;  // the selection may be dragged away
+    } else {
+      ForgetClickedUnits();
+      MoveCaret(position, Move::kMoveAnchor);
+    }
     event->accept();
   } else if (event->button() == Qt::MiddleButton) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard->supportsSelection()) {
       const QString text = clipboard->text(QClipboard::Selection);
       MoveCaret(position, Move::kMoveAnchor);
-      if (!text.isEmpty()) {
-        InsertTyped(text);
-        typingMerges_ = false;
-      }
+      if (!text.isEmpty()) Replace(caret_, caret_, text, Step::kOwn);
     }
     event->accept();
   } else {
@@ -589,27 +550,102 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+void TextBox::ForgetClickedUnits() {
+  clickedWord_ = {};
+  clickedParagraph_ = {};
+}
+
+// Extends the selection to the point: by characters, or by the whole words
+// or paragraphs that a double or a triple click chose.
+void TextBox::ExtendSelectionTo(QPoint point) {
+  const QRect area = TextArea();
+  point.setY(
+      std::clamp(point.y(), area.top(), area.top() + (VisibleLineCount() - 1) * lineHeight_));
+  const qsizetype position = PositionAt(point);
+  if (!clickedParagraph_.IsEmpty()) {
+    ExtendByParagraphs(position);
+  } else if (!clickedWord_.IsEmpty()) {
+    ExtendByWords(position, point.x() - area.left());
+  } else if (mousePressed_) {
+    MoveCaret(position, Move::kKeepAnchor);
+  }
+}
+
+// As Qt's boxes do it: inside the first word the selection is that word;
+// over another word on one line, it runs from the far end of the first word
+// to whichever end of the word under the mouse is nearer.
+void TextBox::ExtendByWords(qsizetype position, qreal x) {
+  if (position >= clickedWord_.start && position <= clickedWord_.end) {
+    SetSelection(clickedWord_.start, clickedWord_.end);
+    return;
+  }
+  const auto [wordStart, wordEnd] = WordAt(store_, position);
+  if (wordStart == position || wordEnd == wordStart) return;
+  const Line line = LineOf(wordStart);
+  if (!LineOf(wordEnd).SameAs(line)) return;
+  const qreal startX = XOf(line, wordStart);
+  const qreal endX = XOf(line, wordEnd);
+  if (x < startX || x > endX) return;
+  const qsizetype anchor = position < clickedWord_.start ? clickedWord_.end : clickedWord_.start;
+  SetSelection(anchor, x - startX < endX - x ? wordStart : wordEnd);
+}
+
+void TextBox::ExtendByParagraphs(qsizetype position) {
+  if (position >= clickedParagraph_.start && position <= clickedParagraph_.end) {
+    SetSelection(clickedParagraph_.start, clickedParagraph_.end);
+    return;
+  }
+  const qsizetype paragraph = store_.ParagraphAt(position);
+  if (position < clickedParagraph_.start) {
+    SetSelection(clickedParagraph_.end, store_.ParagraphStart(paragraph));
+  } else {
+    SetSelection(clickedParagraph_.start,
+                 std::min(store_.Size(), store_.ParagraphEnd(paragraph) + 1));
+  }
+}
+
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
-  if (!selectingWithMouse_ || !(event->buttons() & Qt::LeftButton)) {
+  const QPoint point = event->position().toPoint();
+  lastMousePoint_ = point;
+  if (!(event->buttons() & Qt::LeftButton)) {
     QFrame::mouseMoveEvent(event);
     return;
   }
-  QPoint at = event->position().toPoint();
+  if (mightDrag_) {
+    if ((point - pressPoint_).manhattanLength() > QApplication::startDragDistance()) {
+      mightDrag_ = false;
+      mousePressed_ = false;
+      StartDrag();
+    }
+    return;
+  }
+  if (!mousePressed_ && clickedWord_.IsEmpty() && clickedParagraph_.IsEmpty()) return;
   const QRect area = TextArea();
-  if (at.y() < area.top()) ScrollLines(-1);
-  if (at.y() > area.bottom()) ScrollLines(1);
-  at.setY(std::clamp(at.y(), area.top(), area.top() + (VisibleLineCount() - 1) * lineHeight_));
-  MoveCaret(PositionAt(at), Move::kKeepAnchor);
+  const bool outside = point.y() < area.top() || point.y() > area.bottom();
+  if (outside && !autoScroll_.isActive()) {
+    ScrollLines(point.y() < area.top() ? -1 : 1);
+    autoScroll_.start(kAutoScrollMs, this);
+  } else if (!outside) {
+    autoScroll_.stop();
+  }
+  ExtendSelectionTo(point);
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && selectingWithMouse_) {
-    selectingWithMouse_ = false;
-    OfferSelectionToX11();
-    event->accept();
+  autoScroll_.stop();
+  if (event->button() != Qt::LeftButton) {
+    QFrame::mouseReleaseEvent(event);
     return;
   }
-  QFrame::mouseReleaseEvent(event);
+  if (mightDrag_) {
+    // A click inside the selection that never became a drag.
+    mightDrag_ = false;
+    ForgetClickedUnits();
+    MoveCaret(PositionAt(event->position().toPoint()), Move::kMoveAnchor);
+  }
+  mousePressed_ = false;
+  OfferSelectionToX11();
+  event->accept();
 }
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -617,15 +653,129 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QFrame::mouseDoubleClickEvent(event);
     return;
   }
-  SelectWordAt(PositionAt(event->position().toPoint()));
+  const QPoint point = event->position().toPoint();
+  const qsizetype position = PositionAt(point);
+  ForgetClickedUnits();
+  MoveCaret(position, Move::kMoveAnchor);
+  const Line line = LineOf(position);
+  if (line.end > line.start) SelectWordAt(position);
+  clickedWord_ = {std::min(caret_, anchor_), std::max(caret_, anchor_)};
+  doubleClickPoint_ = point;
+  tripleClick_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
   OfferSelectionToX11();
   event->accept();
 }
 
 void TextBox::wheelEvent(QWheelEvent* event) {
-  const int lines = -event->angleDelta().y() * QApplication::wheelScrollLines() / 120;
-  if (lines != 0) ScrollLines(lines);
+  const QPoint delta = event->angleDelta();
+  // A sideways turn has nothing to scroll: the lines wrap.
+  if (std::abs(qint64{delta.x()}) > std::abs(qint64{delta.y()})) {
+    event->ignore();
+    return;
+  }
+  const double turn = delta.y() / 120.0;  // notches, up positive
+  const int page = VisibleLineCount();
+  double lines = 0;
+  if (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+    lines = std::clamp(std::trunc(turn * page), -double(page), double(page));
+    wheelRemainder_ = 0;
+  } else {
+    // A touchpad sends many small turns: they add up, the rest kept for the
+    // next one, so eight eighths of a notch scroll as one notch does. The
+    // sums are in floating point, so no delta can overflow.
+    const double step = turn * QApplication::wheelScrollLines();
+    if (wheelRemainder_ * step < 0) wheelRemainder_ = 0;  // a change of direction
+    wheelRemainder_ += step;
+    lines = std::clamp(std::trunc(wheelRemainder_), -double(page), double(page));
+    wheelRemainder_ -= std::trunc(wheelRemainder_);
+  }
+  if (lines != 0) ScrollLines(-static_cast<int>(lines));
   event->accept();
+}
+
+// ---- drag and drop ----------------------------------------------------------------
+
+void TextBox::StartDrag() {
+  const qsizetype from = std::min(caret_, anchor_);
+  const qsizetype to = std::max(caret_, anchor_);
+  auto* data = new QMimeData;
+  data->setText(SelectedText());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  // Moved out to another program or box: the text leaves this one. A move
+  // inside the box was done by the drop itself.
+  if (action == Qt::MoveAction && drag->target() != this && from == std::min(caret_, anchor_) &&
+      to == std::max(caret_, anchor_)) {
+    DeleteSelection();
+  }
+}
+
+void TextBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  dropCaret_ = -1;
+}
+
+void TextBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasText()) {
+    event->ignore();
+    return;
+  }
+  const qsizetype position = PositionAt(event->position().toPoint());
+  if (position != dropCaret_) {
+    dropCaret_ = position;
+    EnsureVisible(position);
+    update();
+  }
+  event->acceptProposedAction();
+}
+
+void TextBox::dragLeaveEvent(QDragLeaveEvent* event) {
+  dropCaret_ = -1;
+  update();
+  QFrame::dragLeaveEvent(event);
+}
+
+void TextBox::dropEvent(QDropEvent* event) {
+  dropCaret_ = -1;
+  const QString text = event->mimeData()->text();
+  if (text.isEmpty()) {
+    event->ignore();
+    update();
+    return;
+  }
+  qsizetype position = PositionAt(event->position().toPoint());
+  const qsizetype from = std::min(caret_, anchor_);
+  const qsizetype to = std::max(caret_, anchor_);
+  const bool fromHere = event->source() == this;
+  Qt::DropAction action = event->proposedAction();
+  if (fromHere && (event->modifiers() & Qt::ControlModifier)) action = Qt::CopyAction;
+  if (fromHere && hasSelection() && position >= from && position <= to) {
+    // Dropped onto itself: nothing moves.
+    SetSelection(to, to);
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    return;
+  }
+  if (fromHere && action == Qt::MoveAction && hasSelection()) {
+    // A move within the box: out of the old place and in at the new one, as
+    // one undo step.
+    const bool after = position > to;
+    Replace(from, to, QString(), Step::kOwn);
+    if (after) position -= to - from;
+    SetSelection(position, position);
+    Replace(position, position, text, Step::kJoinsPrevious);
+  } else {
+    SetSelection(position, position);
+    Replace(position, position, text, Step::kOwn);
+  }
+  event->setDropAction(action);
+  event->accept();
+  setFocus(Qt::MouseFocusReason);
 }
 
 // ---- context menu -----------------------------------------------------------------
@@ -666,25 +816,45 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
 // ---- input methods ----------------------------------------------------------------
 
 void TextBox::inputMethodEvent(QInputMethodEvent* event) {
+  // Positions in the event are relative to the surrogate text handed out
+  // before it, so its start is taken before anything changes.
+  const qsizetype frame = SurroundingStart();
   const QString commit = event->commitString();
-  if (!commit.isEmpty() || event->replacementLength() > 0) {
-    qsizetype start = std::min(caret_, anchor_);
-    qsizetype end = std::max(caret_, anchor_);
-    if (!hasSelection() && event->replacementLength() > 0) {
-      start = std::clamp<qsizetype>(caret_ + event->replacementStart(), 0, store_.Size());
-      end = std::clamp<qsizetype>(start + event->replacementLength(), start, store_.Size());
-    }
-    Replace(start, end, commit, true);
-  }
   const QString preedit = event->preeditString();
-  if (preedit != preedit_) ForgetLayouts();
+  const bool input = !commit.isEmpty() || preedit != preedit_ || event->replacementLength() > 0;
+  bool removedSelection = false;
+  const qsizetype caretBefore = caret_;
+  if (input && hasSelection()) {
+    Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QString(), Step::kOwn,
+            caretBefore);
+    removedSelection = true;
+  }
+  if (!commit.isEmpty() || event->replacementLength() > 0) {
+    // A commit is a step of its own (with the selection it replaced); its
+    // replacement range counts from the caret, also when it is empty.
+    const qsizetype caret = caret_;
+    const qsizetype start = CodePointStart(store_, caret + event->replacementStart());
+    const qsizetype end =
+        std::max(start, CodePointStart(store_, start + std::max(0, event->replacementLength())));
+    const qsizetype sizeBefore = store_.Size();
+    if (Replace(start, end, commit, removedSelection ? Step::kJoinsPrevious : Step::kOwn,
+                caretBefore)) {
+      // The caret stays with the text around it: after the commit when it
+      // stood in or at the replaced range, where it was when before it.
+      const qsizetype inserted = store_.Size() - (sizeBefore - (end - start));
+      const qsizetype kept =
+          caret < start ? caret : std::max(caret, end) - (end - start) + inserted;
+      SetSelection(kept, kept);
+    }
+  }
+  if (preedit != preedit_) preeditLayout_.reset();
   preedit_ = preedit;
   preeditCursor_ = static_cast<int>(preedit_.size());
   for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
     if (attribute.type == QInputMethodEvent::Cursor) {
       preeditCursor_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
-    } else if (attribute.type == QInputMethodEvent::Selection && preedit_.isEmpty()) {
-      SetSelection(attribute.start, attribute.start + attribute.length);
+    } else if (attribute.type == QInputMethodEvent::Selection) {
+      SetSelection(frame + attribute.start, frame + attribute.start + attribute.length);
     }
   }
   RestartBlinking();
@@ -693,14 +863,20 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
+// The surrounding text is the caret's paragraph, or a stretch of it around
+// the caret when the paragraph is long.
+constexpr qsizetype kSurroundingReach = 1024;
+
+qsizetype TextBox::SurroundingStart() const {
+  const qsizetype start = store_.ParagraphStart(store_.ParagraphAt(caret_));
+  return CodePointStart(store_, std::max(start, caret_ - kSurroundingReach));
+}
+
 QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const {
-  // The surrounding text is the caret's paragraph, or a stretch of it
-  // around the caret when the paragraph is long.
-  constexpr qsizetype kAround = 1024;
-  const qsizetype paragraph = store_.ParagraphAt(caret_);
-  const qsizetype paragraphStart = store_.ParagraphStart(paragraph);
-  const qsizetype from = std::max(paragraphStart, caret_ - kAround);
-  const qsizetype to = std::min(store_.ParagraphEnd(paragraph), caret_ + kAround);
+  const qsizetype from = SurroundingStart();
+  const qsizetype to = CodePointStart(
+      store_,
+      std::min(store_.ParagraphEnd(store_.ParagraphAt(caret_)), caret_ + kSurroundingReach));
   const auto relative = [from, to](qsizetype position) {
     return static_cast<int>(std::clamp(position, from, to) - from);
   };

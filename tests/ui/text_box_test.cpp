@@ -115,15 +115,15 @@ std::vector<EditCase> EditCases() {
        "abc\ndef\ng",
        5,
        5},
-      {"Down on the last line goes to the end",
+      {"Down on the last line stays, as in Qt's boxes",
        "abc\ndef",
        5,
        5,
        "",
        {{Qt::Key_Down}},
        "abc\ndef",
-       7,
-       7},
+       5,
+       5},
       {"Ctrl+End and Ctrl+Shift+Home",
        "ab\ncd",
        0,
@@ -146,14 +146,14 @@ std::vector<EditCase> EditCases() {
        "xab",
        3,
        3},
-      {"undo brings deleted text back selected as before",
+      {"undo brings deleted text back with the caret after it, as in Qt's boxes",
        "abcd",
        1,
        3,
        "",
        {{Qt::Key_Delete}, {Qt::Key_Z, kCtrl}},
        "abcd",
-       1,
+       3,
        3},
       {"a caret move ends the typing step",
        "",
@@ -247,8 +247,9 @@ class TextBoxTest : public QObject {
     }
   }
 
-  // End on a wrapped line stops at that line, and the next line starts
-  // where it ended; Page Down moves the view a page.
+  // End on a line that wrapped inside a word goes to the line's end, which
+  // is where the next line starts, as in Qt's boxes; Page Down moves the
+  // view a page.
   void wrappedLinesAndPages() {
     const auto box = ShownBox(QTextOption::WrapAnywhere, {200, 100});
     const QString text(5000, u'Q');
@@ -256,7 +257,7 @@ class TextBoxTest : public QObject {
     const std::vector<qsizetype> starts = box->LineStarts(0);
     QVERIFY(starts.size() > 20);
     QTest::keyClick(box.get(), Qt::Key_End);
-    QCOMPARE(box->CaretPosition(), starts[1] - 1);
+    QCOMPARE(box->CaretPosition(), starts[1]);
     QTest::keyClick(box.get(), Qt::Key_Right);
     QTest::keyClick(box.get(), Qt::Key_Home);
     QCOMPARE(box->CaretPosition(), starts[1]);

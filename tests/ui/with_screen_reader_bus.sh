@@ -1,0 +1,27 @@
+#!/bin/sh
+# Runs a command where a screen reader could listen: under an X server of
+# its own (Xvfb), with a session bus that carries the accessibility bus, so
+# Qt's accessibility is on and widgets send their accessibility events.
+# Usage: with_screen_reader_bus.sh LAUNCHER COMMAND [ARGUMENTS...]
+set -eu
+launcher=$1
+shift
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+exec xvfb-run -a dbus-run-session -- sh -c '
+  launcher=$1
+  shift
+  "$launcher" &
+  bus=$!
+  # Wait until the accessibility bus has its name on the session bus.
+  tries=0
+  until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q true; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || { echo "the accessibility bus did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+  status=0
+  "$@" || status=$?
+  kill "$bus" 2>/dev/null || true
+  exit "$status"
+' sh "$launcher" "$@"
