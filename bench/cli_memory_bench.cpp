@@ -68,11 +68,11 @@ const std::string& TextFile(std::size_t bytes) {
   const std::string lines[] = {"第一行：你好，世界！这是一段用来测量内存的文本。\n",
                                "A line of plain ASCII text, with digits 0123456789.\n",
                                "混合 mixed 文本 text，标点符号；还有表情😀。\n"};
-  for (std::size_t written = 0, i = 0; written < bytes; ++i) {
+  // Whole lines only, so that no character is cut at the end.
+  for (std::size_t written = 0, i = 0; written + lines[i % 3].size() <= bytes; ++i) {
     const std::string& line = lines[i % 3];
-    const std::size_t take = std::min(line.size(), bytes - written);
-    file.write(line.data(), static_cast<std::streamsize>(take));
-    written += take;
+    file.write(line.data(), static_cast<std::streamsize>(line.size()));
+    written += line.size();
   }
   return path;
 }
@@ -113,12 +113,38 @@ const std::string& CiphertextFile(std::size_t bytes) {
   return path;
 }
 
+// One line of Chinese, `bytes` long in UTF-8, without a single byte below
+// 0x30: no space, no punctuation of ASCII, no line break.
+const std::string& ChineseLineFile(std::size_t bytes) {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = Folder() / "line.txt";
+  std::ofstream file(path, std::ios::binary);
+  const std::string words = "你好世界这是一段没有空格的中文文本";
+  for (std::size_t written = 0; written + words.size() <= bytes; written += words.size()) {
+    file.write(words.data(), static_cast<std::streamsize>(words.size()));
+  }
+  return path;
+}
+
+const std::string& ChineseLineCiphertextFile(std::size_t bytes) {
+  static std::string path;
+  if (!path.empty()) return path;
+  path = Folder() / "line.b64";
+  RunProgram({"encrypt", "--key-file", KeyFile(kKey, "key.txt"), ChineseLineFile(bytes)}, path);
+  return path;
+}
+
 void PeakMemory(benchmark::State& state, const std::string& operation, bool raw) {
   const std::size_t bytes = InputBytes();
-  const std::string& input = operation == "encrypt" ? TextFile(bytes) : CiphertextFile(bytes);
+  const std::string& input = operation == "encrypt"        ? TextFile(bytes)
+                             : operation == "decrypt"      ? CiphertextFile(bytes)
+                             : operation == "encrypt_line" ? ChineseLineFile(bytes)
+                                                           : ChineseLineCiphertextFile(bytes);
   const double inputBytes = static_cast<double>(std::filesystem::file_size(input));
-  std::vector<std::string> args{
-      operation, "--key-file", raw ? KeyFile(kRawKey, "key.bin") : KeyFile(kKey, "key.txt"), input};
+  std::vector<std::string> args{operation.substr(0, operation.find('_')), "--key-file",
+                                raw ? KeyFile(kRawKey, "key.bin") : KeyFile(kKey, "key.txt"),
+                                input};
   if (raw) args.push_back("--raw");
   Outcome outcome;
   for (auto _ : state) outcome = RunProgram(args, "/dev/null");
@@ -140,6 +166,10 @@ BENCHMARK_CAPTURE(PeakMemory, encrypt_text, std::string("encrypt"), false)->Iter
 BENCHMARK_CAPTURE(PeakMemory, encrypt_raw, std::string("encrypt"), true)->Iterations(1);
 BENCHMARK_CAPTURE(PeakMemory, decrypt_text, std::string("decrypt"), false)->Iterations(1);
 BENCHMARK_CAPTURE(PeakMemory, decrypt_raw, std::string("decrypt"), true)->Iterations(1);
+BENCHMARK_CAPTURE(PeakMemory, encrypt_chinese_line, std::string("encrypt_line"), false)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PeakMemory, decrypt_chinese_line, std::string("decrypt_line"), false)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -1,4 +1,5 @@
-// The two cleaners, and the one pass the decoder uses in their place.
+// The two cleaners, and the one pass, fed in pieces, that the decoder uses
+// in their place.
 #include <string_view>
 
 #include "cipher/base64.h"
@@ -46,45 +47,86 @@ Text RemoveAllCrLf(const Text& text) {
 
 namespace base64_detail {
 
-// Spaces and CR LF pairs out of a text with no byte of 0x80 and up, where
-// every byte is a unit of its own. A CR goes with the LF that follows it
-// once spaces are gone, even with spaces in between; a CR that only meets an
-// LF because another pair was removed stays, as the two passes keep it.
-// Appends to `out`; returns false, leaving `out` unfinished, on meeting a
-// byte of 0x80 and up.
-bool AppendCleanedSingleByteText(std::string_view text, Text& out) {
+// Both passes walk the same units: the first keeps whole units, so the
+// second meets them as they were. A CR is a unit of its own, so a CR LF
+// pair is a CR unit and an LF unit with only space units (dropped by the
+// first pass) between them in the text.
+void PieceCleaner::KeepUnit(std::string_view unit, Text& out) {
+  if (crWaiting_) {
+    crWaiting_ = false;
+    if (unit.size() == 1 && unit[0] == '\n') return;  // the pair goes
+    out += kCarriageReturn;
+  }
+  if (unit.size() == 1 && unit[0] == kCarriageReturn) {
+    crWaiting_ = true;
+    return;
+  }
+  out.append(unit);
+}
+
+void PieceCleaner::Clean(std::string_view piece, Text& out) {
   const ScanKernel scan = ActiveKernels().scan;
-  out.reserve(out.size() + text.size());
-  const std::size_t n = text.size();
+  out.reserve(out.size() + piece.size() + 2);
+  const std::size_t n = piece.size();
   std::size_t at = 0;
+  if (lead_ >= 0 && n > 0) {
+    const char unit[2] = {static_cast<char>(lead_), piece[0]};
+    lead_ = -1;
+    at = 1;
+    // The full-width space of the tool's code page is the unit A1 A1.
+    if (!(unit[0] == '\xA1' && unit[1] == '\xA1')) KeepUnit(std::string_view(unit, 2), out);
+  }
   while (at < n) {
-    const std::size_t run = scan(text.data() + at, n - at);
-    out.append(text.data() + at, run);
-    at += run;
-    if (at == n) break;
-    const char c = text[at];
-    if (IsHighByte(c)) return false;
+    // Bytes below 0x80 other than a space or a CR are units kept as they
+    // are; the first of them settles a waiting CR.
+    const std::size_t run = scan(piece.data() + at, n - at);
+    if (run > 0) {
+      std::size_t from = at;
+      if (crWaiting_) {
+        crWaiting_ = false;
+        if (piece[at] == '\n') {
+          ++from;  // the pair goes
+        } else {
+          out += kCarriageReturn;
+        }
+      }
+      out.append(piece.data() + from, at + run - from);
+      at += run;
+      if (at == n) break;
+    }
+    const char c = piece[at];
     if (c == kSpace) {
       ++at;
-      continue;
+    } else if (c == kCarriageReturn && !crWaiting_ && at + 1 < n && piece[at + 1] == '\n') {
+      at += 2;  // the common line break, dropped at once
+    } else if (!IsHighByte(c)) {
+      KeepUnit(piece.substr(at, 1), out);  // a CR
+      ++at;
+    } else {
+      // Two-byte units, one after the other without going back to the scan.
+      for (; at + 1 < n && IsHighByte(piece[at]); at += 2) {
+        if (!(piece[at] == '\xA1' && piece[at + 1] == '\xA1')) KeepUnit(piece.substr(at, 2), out);
+      }
+      if (at + 1 == n && IsHighByte(piece[at])) {
+        lead_ = static_cast<std::uint8_t>(piece[at]);  // its second byte is in the next piece
+        ++at;
+      }
     }
-    std::size_t next = at + 1;  // c is a CR: what follows the spaces after it decides
-    while (next < n && text[next] == kSpace) ++next;
-    if (next < n && text[next] == '\n') {
-      at = next + 1;
-      continue;
-    }
-    out += kCarriageReturn;
-    at = next;
   }
-  return true;
+}
+
+void PieceCleaner::Finish(Text& out) {
+  lead_ = -1;  // nothing after it to make a unit: dropped
+  if (crWaiting_) out += kCarriageReturn;
+  crWaiting_ = false;
 }
 
 Text CleanForDecoding(std::string_view text) {
   Text cleaned;
-  if (AppendCleanedSingleByteText(text, cleaned)) return cleaned;
-  // Two-byte units change what is matched where; the two passes are the rule.
-  return RemoveAllCrLf(RemoveAllSpaces(Text(text)));
+  PieceCleaner cleaner;
+  cleaner.Clean(text, cleaned);
+  cleaner.Finish(cleaned);
+  return cleaned;
 }
 
 }  // namespace base64_detail

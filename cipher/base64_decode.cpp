@@ -1,5 +1,5 @@
 // The lenient decoder: the exact rule for one group, runs of alphabet groups
-// through the fastest kernel, and long texts cleaned a piece at a time.
+// through the fastest kernel, and the text cleaned as it arrives.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -18,17 +18,11 @@ namespace {
 using base64_detail::kDecodeValue;
 using base64_detail::kNotInAlphabet;
 
-// The decoder's working state for one call. The slots are never reset
-// between groups: a group that stops early leaves the later slots holding
-// whatever an earlier group put there.
-struct LenientState {
-  std::array<std::uint8_t, 4> slotValues{};
-  int stopSlot = 0;  // 1-based slot the last group stopped at; 5 when it ran through
-};
+using Groups = Base64LenientDecoder::Groups;
 
 // The exact rule for one group, whatever it holds: decodes the group that
 // starts at `at` and appends its three bytes.
-void DecodeGroup(std::string_view cleaned, std::size_t at, LenientState& state, ByteBuffer& out) {
+void DecodeGroup(std::string_view cleaned, std::size_t at, Groups& state, ByteBuffer& out) {
   int k = 1;
   for (; k <= 4; ++k) {
     const std::size_t position = at + static_cast<std::size_t>(k - 1);
@@ -51,7 +45,7 @@ void DecodeGroup(std::string_view cleaned, std::size_t at, LenientState& state, 
 
 // Only the last group's stop decides how much comes off the end; with no
 // group at all the stop slot is still 0 and the cut is 5 bytes.
-void ApplyFinalCut(const LenientState& state, ByteBuffer& out) {
+void ApplyFinalCut(const Groups& state, ByteBuffer& out) {
   if (state.stopSlot >= 5) return;
   const auto cut = static_cast<std::size_t>(5 - state.stopSlot);
   out.resize(out.size() - std::min(cut, out.size()));
@@ -60,32 +54,29 @@ void ApplyFinalCut(const LenientState& state, ByteBuffer& out) {
 // Groups decoded per kernel call: a few kilobytes, so the output being
 // written stays in the first-level cache.
 constexpr std::size_t kGroupsPerBlock = 1024;
+// Text that needs cleaning is cleaned this much at a time.
+constexpr std::size_t kCleanPieceBytes = 16 * 1024;
 
 // Groups whose bytes are appended but that the pump has not heard of yet.
 // It hears of them in one call once a block's worth has gathered, and of
 // the rest when decoding ends, before the final cut: so a count-taking pump
-// costs one call per block, however the groups were decoded, and input is
-// still handled every few kilobytes.
-class UnreportedGroups {
- public:
-  explicit UnreportedGroups(PumpPendingEvents pump) : pump_(pump) {}
-  UnreportedGroups(const UnreportedGroups&) = delete;
-  UnreportedGroups& operator=(const UnreportedGroups&) = delete;
+// costs one call per block, however the groups were decoded and however
+// the text was cut into pieces, and input is still handled every few
+// kilobytes.
+struct Reporter {
+  Groups& state;
+  PumpPendingEvents pump;
 
-  void Add(std::size_t groups) {
-    count_ += groups;
-    if (count_ >= kGroupsPerBlock) Report();
+  void Add(std::size_t groups) const {
+    state.unreported += groups;
+    if (state.unreported >= kGroupsPerBlock) Report();
   }
-  void Report() {
-    if (count_ == 0) return;
-    const std::size_t groups = count_;
-    count_ = 0;
-    pump_.AfterGroups(groups);
+  void Report() const {
+    if (state.unreported == 0) return;
+    const std::size_t groups = state.unreported;
+    state.unreported = 0;
+    pump.AfterGroups(groups);
   }
-
- private:
-  PumpPendingEvents pump_;
-  std::size_t count_ = 0;
 };
 
 // Decodes the whole groups of alphabet characters from `at` on, block by
@@ -95,8 +86,8 @@ class UnreportedGroups {
 // four alphabet characters fills all four slots and runs through. Inlined
 // into each caller: for short texts the call alone is a measurable share.
 [[gnu::always_inline]] inline std::size_t DecodeAlphabetRun(std::string_view source, std::size_t at,
-                                                            LenientState& state, ByteBuffer& out,
-                                                            UnreportedGroups& unreported) {
+                                                            Groups& state, ByteBuffer& out,
+                                                            const Reporter& unreported) {
   std::size_t wholeGroups = (source.size() - at) / 4;
   if (wholeGroups == 0) return at;
   for (std::size_t k = 0; k < 4; ++k) {
@@ -129,8 +120,8 @@ class UnreportedGroups {
 
 // Every group from `at` to the end: runs of alphabet groups through the
 // kernels, anything else through the exact rule.
-void DecodeRest(std::string_view source, std::size_t at, LenientState& state, ByteBuffer& out,
-                UnreportedGroups& unreported) {
+void DecodeRest(std::string_view source, std::size_t at, Groups& state, ByteBuffer& out,
+                const Reporter& unreported) {
   while (at < source.size()) {
     at = DecodeAlphabetRun(source, at, state, out, unreported);
     if (at >= source.size()) return;
@@ -140,68 +131,91 @@ void DecodeRest(std::string_view source, std::size_t at, LenientState& state, By
   }
 }
 
-// Text that needs cleaning is cleaned and decoded a piece at a time, so no
-// copy of a long text is ever made and what is decoded is still in cache.
-constexpr std::size_t kCleanPieceBytes = 16 * 1024;
-
-// Cleans and decodes `text` to its end. A piece ends after a byte that is
-// neither a space nor a CR, so no CR ... LF pair is split between pieces;
-// the characters of a group cut by a piece's end wait for the next piece.
-// On the first byte of 0x80 and up, where two-byte units begin to matter,
-// the rest from that piece on is cleaned in one go by the two passes.
-void CleanAndDecode(std::string_view text, LenientState& state, ByteBuffer& out,
-                    UnreportedGroups& unreported) {
-  using base64_detail::kCarriageReturn;
-  using base64_detail::kSpace;
-  Text pending;  // cleaned characters not decoded yet
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = std::min(text.size(), at + kCleanPieceBytes);
-    while (end < text.size() && (text[end - 1] == kSpace || text[end - 1] == kCarriageReturn)) {
-      ++end;
-    }
-    const std::size_t carried = pending.size();
-    if (!base64_detail::AppendCleanedSingleByteText(text.substr(at, end - at), pending)) {
-      // Every byte before `at` was a unit of its own, so `at` starts a unit.
-      pending.resize(carried);
-      pending += base64_detail::CleanForDecoding(text.substr(at));
-      break;
-    }
-    at = end;
-    if (at == text.size()) break;
-    const std::size_t wholeGroups = pending.size() / 4 * 4;
-    DecodeRest(std::string_view(pending).substr(0, wholeGroups), 0, state, out, unreported);
-    pending.erase(0, wholeGroups);
-  }
-  DecodeRest(pending, 0, state, out, unreported);
-}
-
 }  // namespace
 
+Base64LenientDecoder::Base64LenientDecoder(PumpPendingEvents pump) : pump_(pump) {}
+
+// A text that needs no cleaning from `at` on is decoded straight from the
+// piece, without a copy: the run of alphabet groups through the kernel,
+// then the whole groups before the next byte that needs cleaning. Returns
+// where it stopped; fewer than four characters are left before that byte.
+[[gnu::always_inline]] inline std::size_t Base64LenientDecoder::DecodeStraight(
+    std::string_view piece, std::size_t at, ByteBuffer& out) {
+  const Reporter reporter{groups_, pump_};
+  at = DecodeAlphabetRun(piece, at, groups_, out, reporter);
+  const std::size_t clean =
+      base64_detail::ActiveKernels().scan(piece.data() + at, piece.size() - at);
+  const std::size_t whole = clean / 4 * 4;
+  DecodeRest(piece.substr(at, whole), 0, groups_, out, reporter);
+  return at + whole;
+}
+
+// Decodes the whole groups of what has been cleaned; the rest waits.
+[[gnu::always_inline]] inline void Base64LenientDecoder::DecodeCleaned(ByteBuffer& out) {
+  const std::size_t whole = cleaned_.size() / 4 * 4;
+  DecodeRest(std::string_view(cleaned_).substr(0, whole), 0, groups_, out,
+             Reporter{groups_, pump_});
+  cleaned_.erase(0, whole);
+}
+
+// The final cut takes at most four bytes, so all but the last four are
+// handed on; those come first the next time.
+void Base64LenientDecoder::HoldBack(std::size_t appended, ByteBuffer& out) {
+  heldCount_ = std::min<std::size_t>(4, appended);
+  std::copy(out.end() - static_cast<std::ptrdiff_t>(heldCount_), out.end(), held_.begin());
+  out.resize(out.size() - heldCount_);
+}
+
+[[gnu::always_inline]] inline void Base64LenientDecoder::Feed(std::string_view piece,
+                                                              ByteBuffer& out) {
+  std::size_t at = 0;
+  while (at < piece.size()) {
+    if (cleaned_.empty() && cleaner_.Idle()) {
+      at = DecodeStraight(piece, at, out);
+      if (at == piece.size()) break;
+    }
+    // Cleaned a block at a time, so no copy of a long text is made and what
+    // is decoded is still in cache.
+    const std::size_t end = std::min(piece.size(), at + kCleanPieceBytes);
+    cleaner_.Clean(piece.substr(at, end - at), cleaned_);
+    at = end;
+    DecodeCleaned(out);
+  }
+}
+
+[[gnu::always_inline]] inline void Base64LenientDecoder::FinishFeed(ByteBuffer& out) {
+  cleaner_.Finish(cleaned_);
+  // The last group may be cut short by the end: its missing characters read
+  // as zero bytes.
+  const Reporter reporter{groups_, pump_};
+  if (!cleaned_.empty()) {
+    DecodeRest(cleaned_, 0, groups_, out, reporter);
+    cleaned_.clear();
+  }
+  reporter.Report();
+  ApplyFinalCut(groups_, out);
+}
+
+void Base64LenientDecoder::Add(std::string_view piece, ByteBuffer& out) {
+  const std::size_t before = out.size();
+  out.insert(out.end(), held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
+  Feed(piece, out);
+  HoldBack(out.size() - before, out);
+}
+
+void Base64LenientDecoder::Finish(ByteBuffer& out) {
+  out.insert(out.end(), held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldCount_));
+  heldCount_ = 0;
+  FinishFeed(out);
+}
+
 ByteBuffer Base64DecodeLenient(const Text& text, PumpPendingEvents pump) {
-  LenientState state;
-  UnreportedGroups unreported(pump);
   ByteBuffer result;
   // Cleaning only ever shortens the text, so this is the most we append.
   ReserveFresh(result, (text.size() + 3) / 4 * 3 + base64_detail::kDecodeOverrun);
-
-  // A leading run of alphabet groups has nothing to clean, so it is decoded
-  // straight from the caller's text.
-  const std::string_view whole = text;
-  const std::size_t at = DecodeAlphabetRun(whole, 0, state, result, unreported);
-  const std::string_view rest = whole.substr(at);
-  if (!rest.empty()) {
-    // The run ends on a group boundary before any byte that needs cleaning,
-    // so cleaning what follows on its own gives the same text as cleaning
-    // it all. When there is nothing to clean, no copy is made.
-    if (base64_detail::ActiveKernels().scan(rest.data(), rest.size()) < rest.size()) {
-      CleanAndDecode(rest, state, result, unreported);
-    } else {
-      DecodeRest(rest, 0, state, result, unreported);
-    }
-  }
-  unreported.Report();
-  ApplyFinalCut(state, result);
+  Base64LenientDecoder decoder(pump);
+  decoder.Feed(text, result);
+  decoder.FinishFeed(result);
   return result;
 }
 

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "cipher/fresh_buffers.h"
-#include "cipher/rc4_keystream.h"
-#include "cipher/rc4_stream.h"
 
 namespace cipher {
 namespace {
@@ -38,13 +36,16 @@ State ScheduleKey(std::string_view key) {
   return s;
 }
 
-using Generator = Rc4Keystream::State;
+}  // namespace
 
-// XORs n input bytes with the next n keystream bytes. The state lives in
-// locals for the whole run so that it stays in registers.
-void XorKeystream(Generator& g, const std::uint8_t* src, std::uint8_t* dst, std::size_t n) {
-  State& s = g.s;
-  unsigned i = g.i, j = g.j, si = g.si;
+Rc4Cipher::Rc4Cipher(std::string_view key) : s_{ScheduleKey(key)} {
+  si_ = s_[1];
+}
+
+// The state lives in locals for the whole run so that it stays in registers.
+void Rc4Cipher::XorKeyStream(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  State& s = s_;
+  unsigned i = i_, j = j_, si = si_;
   // S[i + 1] is loaded before this step's swap is stored, so the next step
   // never waits on the store; the swap can only have changed it when j was
   // i + 1, and then it now holds this step's S[i].
@@ -77,56 +78,40 @@ void XorKeystream(Generator& g, const std::uint8_t* src, std::uint8_t* dst, std:
     std::memcpy(dst + p, &word, 8);
   }
   for (; p < n; ++p) dst[p] = static_cast<std::uint8_t>(src[p] ^ next());
-  g.i = i;
-  g.j = j;
-  g.si = si;
+  i_ = i;
+  j_ = j;
+  si_ = si;
 }
 
-// Output grows in steps that stay in the first-level cache, so zeroing a
-// step and then overwriting it costs next to nothing.
-constexpr std::size_t kStepBytes = 16 * 1024;
-
 template <class Buffer>
-void Rc4IntoBuffer(const std::uint8_t* input, std::size_t size, std::string_view key, Buffer& out) {
-  out.clear();
-  if (size == 0) return;
-  ReserveFresh(out, size);
-
-  Generator g{ScheduleKey(key)};
-  g.si = g.s[1];
+void Rc4Cipher::AppendXored(const std::uint8_t* src, std::size_t size, Buffer& out) {
+  constexpr std::size_t kStepBytes = 16 * 1024;  // stays in the first-level cache
+  ReserveFresh(out, out.size() + size);
   for (std::size_t done = 0; done < size;) {
-    const std::size_t step = std::min(kStepBytes, size - done);
-    out.resize(done + step);
-    XorKeystream(g, input + done, reinterpret_cast<std::uint8_t*>(out.data()) + done, step);
+    const std::size_t step = size - done < kStepBytes ? size - done : kStepBytes;
+    const std::size_t at = out.size();
+    out.resize(at + step);
+    XorKeyStream(reinterpret_cast<std::uint8_t*>(out.data()) + at, src + done, step);
     done += step;
   }
 }
 
-}  // namespace
+template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, ByteBuffer&);
+template void Rc4Cipher::AppendXored(const std::uint8_t*, std::size_t, Text&);
 
-namespace rc4_detail {
-
-void Rc4Into(const std::uint8_t* input, std::size_t size, std::string_view key, ByteBuffer& out) {
-  Rc4IntoBuffer(input, size, key, out);
+template <class Buffer>
+void Rc4Cipher::AppendXoredOnce(std::string_view key, const std::uint8_t* src, std::size_t size,
+                                Buffer& out) {
+  Rc4Cipher(key).AppendXored(src, size, out);
 }
 
-void Rc4Into(const std::uint8_t* input, std::size_t size, std::string_view key, Text& out) {
-  Rc4IntoBuffer(input, size, key, out);
-}
-
-}  // namespace rc4_detail
-
-Rc4Keystream::Rc4Keystream(std::string_view key) : state_{ScheduleKey(key)} {
-  state_.si = state_.s[1];
-}
-
-void Rc4Keystream::Apply(std::uint8_t* bytes, std::size_t size) {
-  XorKeystream(state_, bytes, bytes, size);
-}
+template void Rc4Cipher::AppendXoredOnce(std::string_view, const std::uint8_t*, std::size_t,
+                                         ByteBuffer&);
+template void Rc4Cipher::AppendXoredOnce(std::string_view, const std::uint8_t*, std::size_t, Text&);
 
 ByteBuffer Rc4Transform(const ByteBuffer& input, const Text& key) {
   ByteBuffer output;
-  rc4_detail::Rc4Into(input.data(), input.size(), key, output);
+  Rc4Cipher::AppendXoredOnce(key, input.data(), input.size(), output);
   return output;
 }
 

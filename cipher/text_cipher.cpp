@@ -4,18 +4,26 @@
 #include <utility>
 
 #include "cipher/base64.h"
-#include "cipher/rc4_stream.h"
+#include "cipher/rc4.h"
 
 namespace cipher {
 
 ByteBuffer lastCipherBytes;
 ByteBuffer lastDecodedBytes;
 
+bool CutAtFirstZeroByte(Text& text, std::size_t from) {
+  if (from >= text.size()) return false;
+  const void* zero = std::memchr(text.data() + from, 0, text.size() - from);
+  if (zero == nullptr) return false;
+  text.resize(static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+  return true;
+}
+
 CipherOutcome EncryptText(const Text& plaintext, const Text& key) {
   if (key.empty()) return KeyMissing{};
   ByteBuffer cipherBytes;
-  rc4_detail::Rc4Into(reinterpret_cast<const std::uint8_t*>(plaintext.data()), plaintext.size(),
-                      key, cipherBytes);
+  Rc4Cipher::AppendXoredOnce(key, reinterpret_cast<const std::uint8_t*>(plaintext.data()),
+                             plaintext.size(), cipherBytes);
   lastCipherBytes = std::move(cipherBytes);
   return Base64Encode(lastCipherBytes);
 }
@@ -28,11 +36,8 @@ CipherOutcome DecryptText(const Text& ciphertext, KeyReader readKey, PumpPending
   // a nested operation can never swap the buffer out from under us.
   lastDecodedBytes = std::move(decoded);
   Text plain;
-  rc4_detail::Rc4Into(lastDecodedBytes.data(), lastDecodedBytes.size(), key, plain);
-  // The plaintext ends before its first zero byte.
-  if (const void* zero = std::memchr(plain.data(), 0, plain.size())) {
-    plain.resize(static_cast<std::size_t>(static_cast<const char*>(zero) - plain.data()));
-  }
+  Rc4Cipher::AppendXoredOnce(key, lastDecodedBytes.data(), lastDecodedBytes.size(), plain);
+  CutAtFirstZeroByte(plain);
   return plain;
 }
 

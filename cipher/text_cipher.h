@@ -1,6 +1,7 @@
 // The two operations behind the Encrypt and Decrypt buttons.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <variant>
 
@@ -24,6 +25,12 @@ CipherOutcome EncryptText(const Text& plaintext, const Text& key);
 // empty-key check and, unless that fails, once more after decoding. The pump
 // hears of every decoded group and may run either operation again.
 CipherOutcome DecryptText(const Text& ciphertext, KeyReader readKey, PumpPendingEvents pump);
+
+// Deciphered bytes become text: the text ends before the first zero byte.
+// Cuts `text` at its first zero byte at or after `from` (the bytes before
+// `from` are known to hold none) and says whether there was one, so that a
+// text deciphered a piece at a time is cut as the whole would be.
+bool CutAtFirstZeroByte(Text& text, std::size_t from = 0);
 
 // The raw bytes of the last encryption and of the last decode.
 extern ByteBuffer lastCipherBytes;

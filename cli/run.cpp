@@ -10,18 +10,18 @@
 #include <variant>
 
 #include "cipher/base64.h"
-#include "cipher/rc4_keystream.h"
+#include "cipher/rc4.h"
 #include "cipher/text_cipher.h"
 #include "cli/codeset_conversion.h"
 #include "cli/command_line.h"
 #include "cli/file_io.h"
 #include "cli/locale_codeset.h"
 #include "cli/messages.h"
-#include "cli/piecewise_decoder.h"
 #include "cli/terminal_key.h"
 #include "cli/text_mode.h"
 #include "cli/text_pieces.h"
 #include "textcodec/line_breaks.h"
+#include "textcodec/text_cuts.h"
 
 #ifndef TEXTCRYPT_VERSION
 #define TEXTCRYPT_VERSION "unknown"
@@ -122,14 +122,25 @@ Step<std::string> KeyAsGiven(const Console& console, const Request& request) {
   return std::get<std::string>(std::move(typed));
 }
 
+// How the input is cut into pieces. A raw ciphertext keeps the rule for any
+// encoding: its line breaks are read the way text's are (see Decrypt).
+textcodec::TextForm InputForm(const Console& console, const Request& request) {
+  if (request.raw) {
+    return request.operation == Operation::kEncrypt ? textcodec::TextForm::kToolBytes
+                                                    : textcodec::TextForm::kAnyEncoding;
+  }
+  return IsUtf8Codeset(console.codeset()) ? textcodec::TextForm::kUtf8
+                                          : textcodec::TextForm::kAnyEncoding;
+}
+
 // Reads the whole input in pieces, each converted to the tool's bytes and
 // handed on; stops at the first piece that cannot be a text.
 std::optional<Stop> ReadTool(const Console& console, const Request& request, const Input& input,
                              const std::function<void(cipher::Text&)>& onBytes) {
   std::optional<Stop> stop;
-  const bool utf8 = !request.raw && IsUtf8Codeset(console.codeset());
-  const std::optional<SystemError> error =
-      ReadInPieces(input.fd, utf8, kPieceBytes, [&](std::string_view piece, std::size_t offset) {
+  const std::optional<SystemError> error = ReadInPieces(
+      input.fd, InputForm(console, request), kPieceBytes,
+      [&](std::string_view piece, std::size_t offset) {
         Step<cipher::Text> bytes = ToTool(console, request, piece, input.localeSource, offset);
         if (auto* failed = std::get_if<Stop>(&bytes)) {
           stop = *failed;
@@ -154,13 +165,12 @@ int Encrypt(const Console& console, const Request& request, const Input& input,
   if (auto stop = ReadTool(console, request, input, [&](cipher::Text& bytes) { text += bytes; })) {
     return stop->exitCode;
   }
-  cipher::Rc4Keystream keystream(key);
+  cipher::Rc4Cipher rc4(key);
   cipher::ByteBuffer piece;
   for (std::size_t at = 0; at < text.size(); at += kEncodeBytes) {
     const std::size_t size = std::min(kEncodeBytes, text.size() - at);
-    piece.assign(text.begin() + static_cast<std::ptrdiff_t>(at),
-                 text.begin() + static_cast<std::ptrdiff_t>(at + size));
-    keystream.Apply(piece.data(), piece.size());
+    piece.clear();
+    rc4.AppendXored(reinterpret_cast<const std::uint8_t*>(text.data()) + at, size, piece);
     if (const int code = console.Print(cipher::Base64Encode(piece)); code != kExitSuccess) {
       return code;
     }
@@ -168,21 +178,14 @@ int Encrypt(const Console& console, const Request& request, const Input& input,
   return console.Print("\n");
 }
 
-// Calls onPiece for consecutive pieces of bytes, each cut where the tool's
-// code page can be cut (see LastSafeCut); false from onPiece stops.
+// Calls onPiece for consecutive pieces of the tool's bytes, each cut where
+// such a text may be cut; false from onPiece stops.
 bool ForEachToolPiece(std::string_view bytes,
                       const std::function<bool(const cipher::Text&)>& onPiece) {
   for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.size();
-    if (bytes.size() - at > kPieceBytes) {
-      const std::size_t cut = LastSafeCut(bytes.substr(at, kPieceBytes), 0, false);
-      if (cut > 0) {
-        end = at + cut;
-      } else {
-        const std::size_t next = LastSafeCut(bytes.substr(at), 0, false);
-        end = next > 0 ? at + next : bytes.size();
-      }
-    }
+    const std::size_t cut =
+        textcodec::FirstCut(bytes.substr(at), kPieceBytes, textcodec::TextForm::kToolBytes).cut;
+    const std::size_t end = cut == std::string_view::npos ? bytes.size() : at + cut;
     if (!onPiece(cipher::Text(bytes.substr(at, end - at)))) return false;
     at = end;
   }
@@ -222,20 +225,17 @@ int Decrypt(const Console& console, const Request& request, const Input& input,
   // The ciphertext is decoded and deciphered as it arrives; only the
   // plaintext is held, so that nothing is written unless the whole input
   // was read and was a text.
-  PiecewiseDecoder decoder;
-  cipher::Rc4Keystream keystream(key);
+  const auto noPump = [] {};
+  cipher::Base64LenientDecoder decoder(noPump);
+  cipher::Rc4Cipher rc4(key);
   cipher::ByteBuffer decoded;
   cipher::Text plaintext;
   bool ended = false;  // the plaintext ends before its first zero byte
   const auto decipher = [&] {
     if (ended || decoded.empty()) return;
-    keystream.Apply(decoded.data(), decoded.size());
-    const auto* zero =
-        static_cast<const std::uint8_t*>(std::memchr(decoded.data(), 0, decoded.size()));
-    const std::size_t keep =
-        zero != nullptr ? static_cast<std::size_t>(zero - decoded.data()) : decoded.size();
-    plaintext.append(reinterpret_cast<const char*>(decoded.data()), keep);
-    ended = zero != nullptr;
+    const std::size_t from = plaintext.size();
+    rc4.AppendXored(decoded.data(), decoded.size(), plaintext);
+    ended = cipher::CutAtFirstZeroByte(plaintext, from);
     decoded.clear();
   };
   auto stop = ReadTool(console, request, input, [&](cipher::Text& bytes) {

@@ -12,13 +12,12 @@
 
 #include "cipher/base64.h"
 #include "cli/codeset_conversion.h"
-#include "cli/piecewise_decoder.h"
 #include "cli/text_mode.h"
-#include "cli/text_pieces.h"
 #include "textcodec/code_page_936.h"
 #include "textcodec/gb18030.h"
 #include "textcodec/gb18030_converter.h"
 #include "textcodec/line_breaks.h"
+#include "textcodec/text_cuts.h"
 #include "textcodec/tool_text.h"
 #include "textcodec/utf8.h"
 
@@ -70,17 +69,15 @@ std::string ReadBack(std::string_view utf8) {
 // the refusal itself is compared.
 const std::string kRefused("\0refused", 8);
 
-// Cuts at the safe places LastSafeCut finds in windows of `window` bytes and
-// converts each piece on its own; a refusal ends it.
+// Cuts at the first safe places past windows of `window` bytes and converts
+// each piece on its own; a refusal ends it.
 template <class Convert>
-std::string InPieces(std::string_view bytes, std::size_t window, bool utf8, Convert convert) {
+std::string InPieces(std::string_view bytes, std::size_t window, textcodec::TextForm form,
+                     Convert convert) {
   std::string out;
   for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t cut = bytes.size() - at;
-    if (cut > window) {
-      cut = cli::LastSafeCut(bytes.substr(at, window), 0, utf8);
-      if (cut == 0) cut = bytes.size() - at;
-    }
+    std::size_t cut = textcodec::FirstCut(bytes.substr(at), window, form).cut;
+    if (cut == std::string_view::npos) cut = bytes.size() - at;
     std::string piece = convert(bytes.substr(at, cut));
     if (piece == kRefused) return piece;
     out += piece;
@@ -105,14 +102,15 @@ void CheckCommandLine(const std::string& input, std::size_t window) {
     Check(tool->find('\0') == std::string::npos);
     Check(Utf8Text(*tool) == ReadBack(input));
   }
-  Check(InPieces(input, window, true, [](auto p) { return ToolBytes(p, "UTF-8"); }) ==
-        ToolBytes(input, "UTF-8"));
+  Check(InPieces(input, window, textcodec::TextForm::kUtf8,
+                 [](auto p) { return ToolBytes(p, "UTF-8"); }) == ToolBytes(input, "UTF-8"));
   // As a GB18030 text, and as the tool's bytes (what a wrong key gives).
   const std::string gb = ToolBytes(input, "GB18030");
-  Check(InPieces(input, window, false, [](auto p) { return ToolBytes(p, "GB18030"); }) == gb);
+  Check(InPieces(input, window, textcodec::TextForm::kAnyEncoding,
+                 [](auto p) { return ToolBytes(p, "GB18030"); }) == gb);
   if (input.find('\0') == std::string::npos) {
     const std::string shown = Utf8Text(input);
-    Check(InPieces(input, window, false, Utf8Text) == shown);
+    Check(InPieces(input, window, textcodec::TextForm::kToolBytes, Utf8Text) == shown);
     Check(cli::ConvertStrict(shown, "UTF-8", "UTF-8").ok());
   }
   // As a ciphertext read in pieces.
@@ -120,7 +118,8 @@ void CheckCommandLine(const std::string& input, std::size_t window) {
   for (char& c : text) {
     if (c == '\0') c = ' ';
   }
-  cli::PiecewiseDecoder decoder(window);
+  const auto noPump = [] {};
+  cipher::Base64LenientDecoder decoder(noPump);
   cipher::ByteBuffer pieces;
   for (std::size_t at = 0; at < text.size(); at += window / 2 + 1) {
     decoder.Add(std::string_view(text).substr(at, window / 2 + 1), pieces);

@@ -353,6 +353,27 @@ TEST(Rc4Transform, EmptyKeyRunsTheIdentityState) {
   EXPECT_EQ(Rc4Transform(out, ""), ByteBuffer(4, 0));
 }
 
+// One keystream used a piece at a time, in place or not, gives what the
+// bytes all at once give.
+TEST(Rc4Cipher, PiecesGiveTheWholeKeystream) {
+  ByteBuffer input(5000);
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<std::uint8_t>(i * 7);
+  const ByteBuffer whole = Rc4Transform(input, "Key");
+  for (const std::size_t piece : {1u, 7u, 8u, 9u, 4096u}) {
+    Rc4Cipher inPlace("Key");
+    Rc4Cipher appending("Key");
+    ByteBuffer bytes = input;
+    ByteBuffer appended;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      const std::size_t size = std::min(piece, bytes.size() - at);
+      inPlace.XorKeyStream(bytes.data() + at, bytes.data() + at, size);
+      appending.AppendXored(input.data() + at, size, appended);
+    }
+    EXPECT_EQ(bytes, whole) << piece;
+    EXPECT_EQ(appended, whole) << piece;
+  }
+}
+
 TEST(Rc4Transform, EmptyInputGivesEmptyOutput) {
   EXPECT_TRUE(Rc4Transform({}, "key").empty());
   EXPECT_TRUE(Rc4Transform({}, "").empty());

@@ -135,6 +135,30 @@ TEST_F(TextCipherTest, DecryptStopsAtTheFirstZeroByte) {
   EXPECT_EQ(lastDecodedBytes, cipherBytes);
 }
 
+// Deciphered text is cut at its first zero byte, also when it comes in
+// pieces and only the newest piece is searched.
+TEST(CutAtFirstZeroByte, EndsTheTextBeforeItsFirstZeroByte) {
+  struct Case {
+    Text text;
+    std::size_t from;
+    Text cut;
+    bool found;
+  };
+  const Case cases[] = {
+      {"", 0, "", false},
+      {"abc", 0, "abc", false},
+      {Text("\0abc", 4), 0, "", true},
+      {Text("ab\0c\0", 5), 0, "ab", true},
+      {Text("ab\0c\0", 5), 3, Text("ab\0c", 4), true},
+      {"abc", 3, "abc", false},
+      {"abc", 7, "abc", false},
+  };
+  for (Case c : cases) {
+    EXPECT_EQ(CutAtFirstZeroByte(c.text, c.from), c.found) << c.cut;
+    EXPECT_EQ(c.text, c.cut);
+  }
+}
+
 TEST_F(TextCipherTest, KeyIsReadAgainAfterDecodingAndMayBeEmptyThen) {
   const ByteBuffer cipherBytes = Rc4Transform(TextAsBytes("hello world"), "");
   int reads = 0;

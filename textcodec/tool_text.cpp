@@ -4,6 +4,7 @@
 
 #include "textcodec/gb18030.h"
 #include "textcodec/line_breaks.h"
+#include "textcodec/text_cuts.h"
 
 namespace textcodec {
 namespace {
@@ -20,18 +21,12 @@ std::string WithoutNuls(std::string_view text) {
 }
 
 // A long text goes through the line-break and NUL rules a piece at a time,
-// so that no second copy of the whole text is made. A piece ends before a
-// byte that begins a character (or a broken one) and never after a CR or a
-// NUL, so that no line break (CR, NULs, LF reads as one) is cut in two.
+// so that no second copy of the whole text is made.
 constexpr std::size_t kPiece = 1 << 16;
 
 std::size_t PieceEnd(std::string_view utf8, std::size_t at) {
-  std::size_t end = std::min(utf8.size(), at + kPiece);
-  while (end < utf8.size() &&
-         ((utf8[end] & 0xC0) == 0x80 || utf8[end - 1] == '\r' || utf8[end - 1] == '\0')) {
-    ++end;
-  }
-  return end;
+  const std::size_t cut = FirstCut(utf8.substr(at), kPiece, TextForm::kUtf8).cut;
+  return cut == std::string_view::npos ? utf8.size() : at + cut;
 }
 
 }  // namespace

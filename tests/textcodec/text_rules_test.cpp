@@ -8,6 +8,7 @@
 #include "tests/textcodec/private_use_rows.h"
 #include "textcodec/gb18030.h"
 #include "textcodec/line_breaks.h"
+#include "textcodec/text_cuts.h"
 #include "textcodec/tool_text.h"
 
 namespace textcodec {
@@ -126,6 +127,42 @@ TEST(ToolBytes, LongTextsConvertAsAWhole) {
       }
     }
   }
+}
+
+// Where each form of text may be cut: never inside a character or a line
+// break, and only where the bytes at hand settle it.
+TEST(TextCuts, EachFormIsCutOnlyBetweenCharactersAndLineBreaks) {
+  constexpr std::size_t kNone = std::string::npos;
+  struct Case {
+    TextForm form;
+    std::string text;
+    std::size_t minimum;
+    std::size_t cut;
+  };
+  const Case cases[] = {
+      {TextForm::kUtf8, "你好", 1, 3},
+      {TextForm::kUtf8, "a\r\nb", 2, 3},
+      {TextForm::kUtf8, std::string("a\r\0\nb", 5), 2, 4},
+      {TextForm::kUtf8, "ab", 2, kNone},  // a cut leaves a byte after it
+      {TextForm::kToolBytes, "\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7", 1, 2},
+      {TextForm::kToolBytes,
+       "\x81\x30\x81\x30"
+       "abcd",
+       1, 4},
+      {TextForm::kToolBytes, "ab\r\nabcd", 3, 4},
+      {TextForm::kToolBytes, "\xC4\xE3\xBA", 1, kNone},  // the next sequence is not settled
+      {TextForm::kAnyEncoding, "ab cd", 1, 3},
+      {TextForm::kAnyEncoding, "a\r b", 1, 3},
+      {TextForm::kAnyEncoding, "\xC4\xE3\xBA\xC3", 1, kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FirstCut(c.text, c.minimum, c.form).cut, c.cut) << c.text;
+  }
+  // A search that found nothing resumes where it stopped once more is read.
+  const std::string gb = "\xC4\xE3\xBA\xC3\xCA\xC0\xBD\xE7";
+  const CutSearch first = FirstCut(gb.substr(0, 5), 3, TextForm::kToolBytes);
+  EXPECT_EQ(first.cut, kNone);
+  EXPECT_EQ(FirstCut(gb, 3, TextForm::kToolBytes, first.resumeFrom).cut, 4u);
 }
 
 TEST(ToolBytes, NulIsFoundWhereItIs) {
