@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string>
 
 #include "cipher/fresh_buffers.h"
@@ -40,6 +41,9 @@ struct HeldMessage {
 
 QList<HeldMessage>* heldMessages = nullptr;
 QtMessageHandler previousHandler = nullptr;
+// Qt's own threads (a platform plugin's event reader) may speak while the
+// application object is being made.
+std::mutex heldMessagesLock;
 
 // Qt's platform plugins say so when they find no display to connect to.
 bool SaysNoDisplay(const HeldMessage& message) {
@@ -68,6 +72,7 @@ std::string StartupFailureLine(const QString& fatalText) {
 }
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::lock_guard<std::mutex> hold(heldMessagesLock);
   if (type == QtFatalMsg) {
     const std::string line = StartupFailureLine(text);
     std::fputs(line.c_str(), stderr);
@@ -75,7 +80,11 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     std::_Exit(-1);  // no abort, so no core dump
   }
   (void)context;
-  heldMessages->append({type, text});
+  if (heldMessages != nullptr) {
+    heldMessages->append({type, text});
+  } else {
+    qt_message_output(type, context, text);  // the watch has just ended
+  }
 }
 
 void BeginQtStartupWatch() {
@@ -85,13 +94,18 @@ void BeginQtStartupWatch() {
 
 void EndQtStartupWatch() {
   qInstallMessageHandler(previousHandler);
-  if (heldMessages == nullptr) return;
+  QList<HeldMessage>* held = nullptr;
+  {
+    const std::lock_guard<std::mutex> hold(heldMessagesLock);
+    held = heldMessages;
+    heldMessages = nullptr;
+  }
+  if (held == nullptr) return;
   const QMessageLogContext noContext;
-  for (const HeldMessage& message : *heldMessages) {
+  for (const HeldMessage& message : *held) {
     qt_message_output(message.type, noContext, message.text);
   }
-  delete heldMessages;
-  heldMessages = nullptr;
+  delete held;
 }
 
 MainWindow* CreateAndShowWindow(const StartupHooks& hooks) {
