@@ -32,7 +32,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <memory>
-#include <unordered_map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -67,7 +67,9 @@ class TextBox : public QFrame {
   void SetSelection(qsizetype anchor, qsizetype caret);
   void selectAll();
   // Replaces the characters from start to end with text, as one undo step.
-  void ReplaceRange(qsizetype start, qsizetype end, const QString& text);
+  // Returns the change, or nothing when the text stayed as it was.
+  std::optional<TextDocument::Change> ReplaceRange(qsizetype start, qsizetype end,
+                                                   const QString& text);
 
   void cut();
   void copy();
@@ -150,8 +152,8 @@ class TextBox : public QFrame {
   // Editing.
   // Replaces a range as one step of the given kind, the caret after it;
   // returns whether the text changed.
-  bool Replace(qsizetype start, qsizetype end, const QString& text, Step step,
-               qsizetype caretBefore = -1);
+  std::optional<TextDocument::Change> Replace(qsizetype start, qsizetype end, const QString& text,
+                                              Step step, qsizetype caretBefore = -1);
   void AfterChange(const TextDocument::Change& change);
   void ShowCaretAfterChange();
   void Replay(const TextDocument::Replay& replay);

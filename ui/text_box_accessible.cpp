@@ -169,16 +169,9 @@ class TextBoxAccessible : public QAccessibleWidget,
     Range range = old;
     range.MoveTo(start, *Box());
     range.ExtendTo(end, *Box());
-    const qsizetype from = range.From();
-    const qsizetype to = range.To();
-    if (from == to && text.isEmpty()) return;
-    const qsizetype sizeBefore = Box()->TextSize();
-    Box()->ReplaceRange(from, to, text);
-    const qsizetype inserted = Box()->TextSize() - (sizeBefore - (to - from));
-    const auto follow = [&](qsizetype p) {
-      return p < from ? p : std::max(p, to) - (to - from) + inserted;
-    };
-    Box()->SetSelection(follow(old.anchor), follow(old.caret));
+    if (const auto change = Box()->ReplaceRange(range.From(), range.To(), text)) {
+      Box()->SetSelection(change->Follow(old.anchor), change->Follow(old.caret));
+    }
   }
 };
 

@@ -107,20 +107,22 @@ void TextBox::selectAll() {
   OfferSelectionToX11();
 }
 
-void TextBox::ReplaceRange(qsizetype start, qsizetype end, const QString& text) {
-  Replace(start, end, text, Step::kOwn);
+std::optional<TextDocument::Change> TextBox::ReplaceRange(qsizetype start, qsizetype end,
+                                                          const QString& text) {
+  return Replace(start, end, text, Step::kOwn);
 }
 
-bool TextBox::Replace(qsizetype start, qsizetype end, const QString& text, Step step,
-                      qsizetype caretBefore) {
+std::optional<TextDocument::Change> TextBox::Replace(qsizetype start, qsizetype end,
+                                                     const QString& text, Step step,
+                                                     qsizetype caretBefore) {
   start = CodePointStart(store_, start);
   end = std::max(start, CodePointStart(store_, end));
-  if (start == end && text.isEmpty()) return false;
+  if (start == end && text.isEmpty()) return std::nullopt;
   const TextDocument::Change change = document_.Replace(start, end, text, step, caretBefore);
   AfterChange(change);
   caret_ = anchor_ = change.position + change.inserted.size();
   ShowCaretAfterChange();
-  return true;
+  return change;
 }
 
 // Everything the view keeps that a change of the text may have moved: the
@@ -146,13 +148,8 @@ void TextBox::AfterChange(const TextDocument::Change& change) {
   wrapAhead_.start(0, this);
   // The word and paragraph a double or triple click chose move with the
   // text around them; a change over them leaves nothing to extend by.
-  const qsizetype end = change.position + change.removed.size();
-  const auto follow = [&](qsizetype p) {
-    return p < change.position ? p
-                               : std::max(p, end) - change.removed.size() + change.inserted.size();
-  };
   for (Range* range : {&clickedWord_, &clickedParagraph_}) {
-    *range = {follow(range->start), follow(range->end)};
+    *range = {change.Follow(range->start), change.Follow(range->end)};
   }
 }
 
@@ -836,15 +833,12 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
     const qsizetype start = CodePointStart(store_, caret + event->replacementStart());
     const qsizetype end =
         std::max(start, CodePointStart(store_, start + std::max(0, event->replacementLength())));
-    const qsizetype sizeBefore = store_.Size();
-    if (Replace(start, end, commit, removedSelection ? Step::kJoinsPrevious : Step::kOwn,
-                caretBefore)) {
-      // The caret stays with the text around it: after the commit when it
-      // stood in or at the replaced range, where it was when before it.
-      const qsizetype inserted = store_.Size() - (sizeBefore - (end - start));
-      const qsizetype kept =
-          caret < start ? caret : std::max(caret, end) - (end - start) + inserted;
-      SetSelection(kept, kept);
+    // The caret stays with the text around it: after the commit when it
+    // stood in or at the replaced range, where it was when before it.
+    if (const auto change =
+            Replace(start, end, commit, removedSelection ? Step::kJoinsPrevious : Step::kOwn,
+                    caretBefore)) {
+      SetSelection(change->Follow(caret), change->Follow(caret));
     }
   }
   if (preedit != preedit_) preeditLayout_.reset();

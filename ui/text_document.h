@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 #include "ui/text_store.h"
@@ -24,6 +25,14 @@ class TextDocument {
     qsizetype position = 0;
     QString removed;
     QString inserted;
+
+    // Where a position of the text before stands after the change: before
+    // it, where it was; in or after the replaced range, moved by the
+    // change's length (a position in the range goes after the new text).
+    qsizetype Follow(qsizetype p) const {
+      const qsizetype end = position + removed.size();
+      return p < position ? p : std::max(p, end) - removed.size() + inserted.size();
+    }
   };
   // What an undo or a redo did: its replacements in the order applied, and
   // where the caret goes afterwards: after the text the last one put in, as
