@@ -20,6 +20,7 @@
 namespace {
 
 using ui_test::BoxPair;
+using ui_test::ShownTextBox;
 
 QString Repeated(const QString& text, int times) {
   QString all;
@@ -72,16 +73,6 @@ void DropText(QWidget& target, QPoint at, const QString& text, Qt::DropActions a
   QApplication::sendEvent(&target, &move);
   QDropEvent drop(at, actions, &data, Qt::LeftButton, modifiers);
   QApplication::sendEvent(&target, &drop);
-}
-
-std::unique_ptr<ui::TextBox> ShownBox(QTextOption::WrapMode wrap, QSize size = {300, 160}) {
-  auto box = std::make_unique<ui::TextBox>(wrap);
-  box->resize(size);
-  box->show();
-  box->activateWindow();
-  box->setFocus();
-  if (!QTest::qWaitForWindowActive(box.get())) qWarning("the box did not become active");
-  return box;
 }
 
 // The index of the line that starts at position in a one-paragraph text.
@@ -160,7 +151,7 @@ class TextBoxInputTest : public QObject {
 
   // Something that is not text is refused, and nothing changes.
   void dropOfNoTextIsRefused() {
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
     box->setPlainText(QStringLiteral("unchanged"));
     QMimeData data;
     data.setData(QStringLiteral("application/octet-stream"), QByteArray("\x01\x02", 2));
@@ -176,7 +167,7 @@ class TextBoxInputTest : public QObject {
   // Dragging the selection out starts a drag with its text; whatever the
   // platform does with it, the box neither hangs nor loses text it kept.
   void dragOutOfTheSelection() {
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
     box->setPlainText(QStringLiteral("drag these words away"));
     box->SetSelection(5, 16);
     Mouse mouse;
@@ -313,7 +304,7 @@ class TextBoxInputTest : public QObject {
     QFETCH(int, at);
     QFETCH(int, to);
     QFETCH(QString, selected);
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
     box->setPlainText(QStringLiteral("alpha beta gamma delta"));
     Mouse mouse;
     const QPoint point = BoxPoint(*box, at);
@@ -396,7 +387,7 @@ class TextBoxInputTest : public QObject {
   // is the caret.
   void rightToLeftTextIsShown() {
     QFETCH(QString, text);
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
     box->setPlainText(text);
     const QRect inside = box->contentsRect();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -459,7 +450,7 @@ class TextBoxInputTest : public QObject {
     QFETCH(int, expectedAnchor);
     const QString cluster =
         QStringLiteral("xa") + QString(100, QChar(0x0301)) + QStringLiteral("b");
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
     box->setPlainText(cluster);
     box->SetSelection(caret, caret);
     QTest::keyClick(box.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));

@@ -23,6 +23,8 @@
 
 namespace {
 
+using ui_test::ShownTextBox;
+
 struct Step {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -194,16 +196,6 @@ std::vector<EditCase> EditCases() {
   };
 }
 
-std::unique_ptr<ui::TextBox> ShownBox(QTextOption::WrapMode wrap, QSize size = {300, 120}) {
-  auto box = std::make_unique<ui::TextBox>(wrap);
-  box->resize(size);
-  box->show();
-  box->activateWindow();
-  box->setFocus();
-  if (!QTest::qWaitForWindowActive(box.get())) qWarning("the box did not become active");
-  return box;
-}
-
 // Types each character as a key press carrying it, as a keyboard layout
 // for any script would.
 void TypeText(QWidget& widget, const QString& text) {
@@ -231,7 +223,7 @@ class TextBoxTest : public QObject {
 
  private slots:
   void editingTable() {
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const EditCase& c : EditCases()) {
       box->setPlainText(c.text);
       box->SetSelection(c.anchor, c.caret);
@@ -251,7 +243,7 @@ class TextBoxTest : public QObject {
   // is where the next line starts, as in Qt's boxes; Page Down moves the
   // view a page.
   void wrappedLinesAndPages() {
-    const auto box = ShownBox(QTextOption::WrapAnywhere, {200, 100});
+    const auto box = ShownTextBox(QTextOption::WrapAnywhere, {200, 100});
     const QString text(5000, u'Q');
     box->setPlainText(text);
     const std::vector<qsizetype> starts = box->LineStarts(0);
@@ -289,7 +281,7 @@ class TextBoxTest : public QObject {
   // one the box shows the lines a fresh box shows for the same text.
   void editsKeepLinesRight() {
     for (const auto wrap : {QTextOption::WrapAtWordBoundaryOrAnywhere, QTextOption::WrapAnywhere}) {
-      const auto box = ShownBox(wrap, {250, 100});
+      const auto box = ShownTextBox(wrap, {250, 100});
       QString text;
       for (int i = 0; i < 3000; ++i) text += QStringLiteral("word%1 中文，").arg(i % 97);
       box->setPlainText(text + QStringLiteral("\n第二段"));
@@ -325,7 +317,7 @@ class TextBoxTest : public QObject {
   }
 
   void mouse() {
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setPlainText(QStringLiteral("first line\nsecond words here"));
     const QRect first = box->CharacterRect(0);
     const QRect sixth = box->CharacterRect(6);  // the l of line
@@ -342,7 +334,7 @@ class TextBoxTest : public QObject {
   }
 
   void inputMethod() {
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
     box->setPlainText(QStringLiteral("你好"));
     box->SetSelection(1, 1);
     QInputMethodEvent preedit(QStringLiteral("shi"),
@@ -404,7 +396,7 @@ class TextBoxTest : public QObject {
 
   void contextMenuInChinese() {
     ui::LoadQtChineseTranslation(*QCoreApplication::instance());
-    const auto box = ShownBox(QTextOption::WrapAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAnywhere);
     box->setPlainText(QStringLiteral("abc"));
     box->SetSelection(0, 1);
     QStringList shown;
@@ -431,7 +423,7 @@ class TextBoxTest : public QObject {
   void caretBlinksInItsOwnRectangle() {
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
     if (flash < 2) QSKIP("the platform does not blink the caret");
-    const auto box = ShownBox(QTextOption::WrapAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAnywhere);
     box->setPlainText(QString(20000, u'x'));
     QTest::qWait(50);
     PaintRecorder recorder(*box);
@@ -442,7 +434,7 @@ class TextBoxTest : public QObject {
 
   // The box takes a long text whole, edits it and gives it back unchanged.
   void longTextRoundTrip() {
-    const auto box = ShownBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QString line(2 << 20, u'密');
     box->setPlainText(line);
     QTest::keyClick(box.get(), Qt::Key_End, Qt::ControlModifier);

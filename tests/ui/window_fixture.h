@@ -13,6 +13,7 @@
 
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/text_box.h"
 #include "ui/utf8_string.h"
 
 namespace ui_test {
@@ -24,6 +25,18 @@ inline std::unique_ptr<ui::MainWindow> ShowWindow() {
   window->activateWindow();
   if (!QTest::qWaitForWindowActive(window.get())) qWarning("the window did not become active");
   return window;
+}
+
+// A text box of its own, shown, active and focused.
+inline std::unique_ptr<ui::TextBox> ShownTextBox(QTextOption::WrapMode wrap,
+                                                 QSize size = {300, 120}) {
+  auto box = std::make_unique<ui::TextBox>(wrap);
+  box->resize(size);
+  box->show();
+  box->activateWindow();
+  box->setFocus();
+  if (!QTest::qWaitForWindowActive(box.get())) qWarning("the box did not become active");
+  return box;
 }
 
 // A left click at the control's centre, delivered as the window system would.
