@@ -191,6 +191,10 @@ class TextBox : public QFrame {
   qsizetype caret_ = 0;
   qsizetype anchor_ = 0;
   qreal goalX_ = -1;  // the column that Up and Down keep, or -1
+  // While the mouse chooses a selection the view stays where the user sees
+  // it: the caret is under the mouse, and scrolling past an edge is the
+  // drag's own.
+  bool keepView_ = false;
   // The selection that screen readers were last told of.
   qsizetype announcedAnchor_ = 0;
   qsizetype announcedCaret_ = 0;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <algorithm>
@@ -170,7 +171,7 @@ void TextBox::MoveCaret(qsizetype position, Move move) {
 }
 
 void TextBox::CaretMoved() {
-  EnsureVisible(caret_);
+  if (!keepView_) EnsureVisible(caret_);
   RestartBlinking();
   update();
   emit cursorPositionChanged();
@@ -555,6 +556,7 @@ void TextBox::ForgetClickedUnits() {
 // Extends the selection to the point: by characters, or by the whole words
 // or paragraphs that a double or a triple click chose.
 void TextBox::ExtendSelectionTo(QPoint point) {
+  const QScopedValueRollback keep(keepView_, true);
   const QRect area = TextArea();
   point.setY(
       std::clamp(point.y(), area.top(), area.top() + (VisibleLineCount() - 1) * lineHeight_));
@@ -577,7 +579,12 @@ void TextBox::ExtendByWords(qsizetype position, qreal x) {
     return;
   }
   const auto [wordStart, wordEnd] = WordAt(store_, position);
-  if (wordStart == position || wordEnd == wordStart) return;
+  // At a paragraph's start, or at its end after white space, there is no
+  // word to reach; a word starting right at the mouse is reached.
+  const qsizetype paragraph = store_.ParagraphAt(position);
+  const bool paragraphEdge =
+      position == store_.ParagraphStart(paragraph) || position == store_.ParagraphEnd(paragraph);
+  if ((wordStart == position && paragraphEdge) || wordEnd == wordStart) return;
   const Line line = LineOf(wordStart);
   if (!LineOf(wordEnd).SameAs(line)) return;
   const qreal startX = XOf(line, wordStart);
@@ -652,6 +659,7 @@ void TextBox::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   const QPoint point = event->position().toPoint();
   const qsizetype position = PositionAt(point);
+  const QScopedValueRollback keep(keepView_, true);  // the word's end may lie below
   ForgetClickedUnits();
   MoveCaret(position, Move::kMoveAnchor);
   const Line line = LineOf(position);

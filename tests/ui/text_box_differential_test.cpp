@@ -20,7 +20,8 @@
 // come in with the texts and the clipboard.
 //
 // TEXTBOX_DIFF_SEEDS=first:count and TEXTBOX_DIFF_STEPS=n make a longer run
-// by hand; a mismatch prints its seed, step and the actions so far.
+// by hand; a mismatch prints its seed, step and the actions so far, and
+// TEXTBOX_DIFF_TRACE=1 prints the two boxes' state after every step.
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
@@ -263,6 +264,11 @@ QRandomGenerator SeedFor(quint32 seed, QTextOption::WrapMode mode) {
   return QRandomGenerator(both.data(), both.data() + both.size());
 }
 
+// Actions whose selection a double-clicked word decides.
+bool IsMouseWord(Kind kind) {
+  return kind == Kind::kDoubleClick || kind == Kind::kDoubleClickDrag || kind == Kind::kShiftClick;
+}
+
 class DifferentialRun {
  public:
   // Each wrap mode takes its own sequences from a seed.
@@ -290,16 +296,19 @@ class DifferentialRun {
     for (int step = 1; step <= steps_; ++step) {
       Action action = Choose();
       const QString parted = Perform(action);
+      if (trace_) Trace(step, action);
       done_.push_back(action);
-      if (endedInCharacter_) {
-        endedAtUndo_ = step;
-        return {};
-      }
-      if (!parted.isEmpty()) {
-        if (UndoStepsDiffer(action)) {
-          endedAtUndo_ = step;
-          return {};
-        }
+      if (endedInCharacter_ || (!parted.isEmpty() && UndoStepsDiffer(action))) {
+        // Parted by design: both go on from the box's text and selection,
+        // with fresh undo stacks.
+        endedInCharacter_ = false;
+        partedByDesign_.push_back(step);
+        const qsizetype anchor = pair_.box.AnchorPosition();
+        const qsizetype caret = pair_.box.CaretPosition();
+        pair_.SetText(pair_.box.toPlainText());
+        pair_.SetSelection(anchor, caret);
+        texts_.clear();  // the texts an undo may come back to
+      } else if (!parted.isEmpty()) {
         return Report(step, parted);
       }
       texts_.push_back(pair_.box.toPlainText());
@@ -309,8 +318,16 @@ class DifferentialRun {
 
   int StepsDone() const { return static_cast<int>(done_.size()); }
 
-  // The step at which the run ended on an undo that parts by design, or 0.
-  int EndedAtUndo() const { return endedAtUndo_; }
+  // TEXTBOX_DIFF_TRACE=1 prints both boxes' state after every step.
+  void Trace(int step, const Action& action) const {
+    qInfo("%d. %s: box %lld..%lld, edit %d..%d, %lld units", step, qPrintable(action.Describe()),
+          static_cast<long long>(pair_.box.AnchorPosition()),
+          static_cast<long long>(pair_.box.CaretPosition()), pair_.edit.textCursor().anchor(),
+          pair_.edit.textCursor().position(), static_cast<long long>(pair_.box.TextSize()));
+  }
+
+  // The steps after which the two parted by design and went on afresh.
+  const std::vector<int>& PartedByDesign() const { return partedByDesign_; }
 
  private:
   QString Report(int step, const QString& parted) const {
@@ -324,11 +341,6 @@ class DifferentialRun {
     return report;
   }
 
-  // A paste, an Enter and an input method's commit are undo steps of their
-  // own in the box, where Qt's box may join them to the typing around them.
-  // An undo or redo that takes both back to texts they showed before, with
-  // such a step between those texts, differs by design; the undo stacks
-  // part there, so the run ends.
   // Ctrl+Backspace or Ctrl+Delete whose word stop in Qt's box fell inside a
   // character of the text before, where the box erased a little more.
   bool WordEraseKeptCharactersWhole(const Action& action, qsizetype caretBefore,
@@ -344,30 +356,38 @@ class DifferentialRun {
     return !ui_test::IsGraphemeBoundary(before, stop);
   }
 
+  // Where the two undo stacks part by design, an undo or a redo takes the
+  // two boxes to different texts; the run ends there. The box's steps are
+  // made by place and kind alone: a paste, an Enter and an input method's
+  // commit are steps of their own, typing and erasing runs join while they
+  // stay in one place. Qt's box also joins and splits steps by where its
+  // storage happened to keep the characters: a paste or a commit over a
+  // selection joins the typing after it, typing after a redo joins the
+  // redone typing, and one Delete over a character typed at two times
+  // becomes two steps. The box must still come back to a text it showed
+  // before; its steps themselves are held to their rules in the document's
+  // own tests.
   bool UndoStepsDiffer(const Action& action) const {
     const bool undoing = action.kind == Kind::kKey && (action.modifiers & kCtrl) &&
                          (action.key == Qt::Key_Z || action.key == Qt::Key_Y);
     if (!undoing) return false;
     const QString boxText = pair_.box.toPlainText();
-    const QString editText = ui_test::EditText(pair_.edit);
-    const auto boxAt = std::find(texts_.rbegin(), texts_.rend(), boxText);
-    const auto editAt = std::find(texts_.rbegin(), texts_.rend(), editText);
-    if (boxAt == texts_.rend() || editAt == texts_.rend()) return false;
-    // texts_[k] is the text after the k-th action, done_[k - 1]; the actions
-    // from texts_[a] to texts_[b] are done_[a .. b - 1].
-    const auto boxIndex = (texts_.rend() - boxAt) - 1;
-    const auto editIndex = (texts_.rend() - editAt) - 1;
-    const auto first = static_cast<std::size_t>(std::min(boxIndex, editIndex));
-    const auto last = static_cast<std::size_t>(std::max(boxIndex, editIndex));
-    for (std::size_t i = first; i < last && i < done_.size(); ++i) {
-      const Action& between = done_[i];
-      if (between.kind == Kind::kPasteText || between.kind == Kind::kInputMethod) return true;
-      if (between.kind == Kind::kKey && ((between.key == Qt::Key_V && between.modifiers == kCtrl) ||
-                                         between.key == Qt::Key_Return)) {
-        return true;
-      }
-    }
-    return false;
+    return std::find(texts_.begin(), texts_.end(), boxText) != texts_.end();
+  }
+
+  // Undoing a paste or a drop at the very start of the text, Qt's box puts
+  // the caret at the start of the second paragraph (or the text's end): the
+  // last thing it undoes is a change of the first paragraph's format, and
+  // the caret goes after what that touched. The box leaves the caret where
+  // the pasted text was, at the start.
+  bool PasteAtStartUndone(const Action& action, const QString& editText, qsizetype editCaret,
+                          qsizetype editAnchor) const {
+    const bool undo =
+        action.kind == Kind::kKey && action.modifiers == kCtrl && action.key == Qt::Key_Z;
+    if (!undo || pair_.box.CaretPosition() != 0 || pair_.box.AnchorPosition() != 0) return false;
+    const qsizetype lineBreak = editText.indexOf(u'\n');
+    const qsizetype secondParagraph = lineBreak < 0 ? editText.size() : lineBreak + 1;
+    return editCaret == secondParagraph && editAnchor == secondParagraph;
   }
 
   quint32 Below(qsizetype n) {
@@ -558,10 +578,6 @@ class DifferentialRun {
         mouse_.Send(target, QEvent::MouseButtonRelease, from, none);
         mouse_.Send(target, QEvent::MouseButtonDblClick, from, left);
         if (action.kind == Kind::kDoubleClickDrag) {
-          if (&target == pair_.edit.viewport()) {
-            const QTextCursor word = pair_.edit.textCursor();
-            editWord_ = {word.anchor(), word.position()};
-          }
           mouse_.Send(target, QEvent::MouseMove, to, left);
           mouse_.Send(target, QEvent::MouseButtonRelease, to, none);
           break;
@@ -630,17 +646,26 @@ class DifferentialRun {
       pair_.SetSelection(box.AnchorPosition(), box.CaretPosition());
       return {};
     }
-    if (action.kind == Kind::kDoubleClickDrag && editAnchor == editWord_.first &&
-        editCaret == editWord_.second &&
-        (editCaret != box.CaretPosition() || editAnchor != box.AnchorPosition())) {
-      // Qt's box kept the double-clicked word: it extends by words only
-      // when the word under the mouse lies on one shown line and the mouse
-      // is over it. The box extends to that word.
-      pair_.SetSelection(box.AnchorPosition(), box.CaretPosition());
-      return {};
+    if (PasteAtStartUndone(action, editText, editCaret, editAnchor)) {
+      pair_.SetSelection(0, 0);
+      editCaret = editAnchor = 0;
     }
     const bool editInsideCluster = !ui_test::IsGraphemeBoundary(editText, editCaret) ||
                                    !ui_test::IsGraphemeBoundary(editText, editAnchor);
+    // A word that Qt's box starts or ends inside a character (after a space
+    // or a separator that a mark or a modifier follows): the box takes the
+    // whole character, so each end is Qt's or the character boundary next
+    // to it.
+    const bool wordInsideCluster =
+        editInsideCluster && IsMouseWord(action.kind) &&
+        ui_test::SameOrNextBoundary(editText, editCaret, box.CaretPosition()) &&
+        ui_test::SameOrNextBoundary(editText, editAnchor, box.AnchorPosition());
+    if ((editCaret != box.CaretPosition() || editAnchor != box.AnchorPosition()) &&
+        wordInsideCluster) {
+      pair_.SetSelection(box.AnchorPosition(), box.CaretPosition());
+      editCaret = box.CaretPosition();
+      editAnchor = box.AnchorPosition();
+    }
     if ((editCaret != box.CaretPosition() || editAnchor != box.AnchorPosition()) &&
         editInsideCluster && action.kind == Kind::kKey &&
         ui_test::IsGraphemeBoundary(boxText, box.CaretPosition())) {
@@ -676,11 +701,11 @@ class DifferentialRun {
   int steps_;
   QString initial_;
   std::vector<Action> done_;
-  std::vector<QString> texts_;  // after each step, from the start
-  int endedAtUndo_ = 0;
+  std::vector<QString> texts_;  // after each step since the start or a fresh start
+  std::vector<int> partedByDesign_;
   bool endedInCharacter_ = false;
+  const bool trace_ = qEnvironmentVariableIntValue("TEXTBOX_DIFF_TRACE") != 0;
   Mouse mouse_;
-  std::pair<qsizetype, qsizetype> editWord_;  // Qt's selection after a double click
   static inline QElapsedTimer lastDoubleClick_;
 };
 
@@ -750,6 +775,7 @@ class TextBoxDifferentialTest : public QObject {
     const auto [first, count] = SeedRange();
     const int steps = Steps();
     QStringList parted;
+    int partedByDesign = 0;
     long long stepsDone = 0;
     QElapsedTimer timer;
     timer.start();
@@ -757,19 +783,18 @@ class TextBoxDifferentialTest : public QObject {
       DifferentialRun run(pair, seed, steps);
       const QString report = run.Run();
       stepsDone += run.StepsDone();
-      if (run.EndedAtUndo() > 0) {
-        qInfo(
-            "seed %u: ended at step %d, where the box's own undo steps or whole characters "
-            "make the texts differ by design",
-            seed, run.EndedAtUndo());
-      }
+      partedByDesign += static_cast<int>(run.PartedByDesign().size());
       if (!report.isEmpty()) {
         parted << QStringLiteral("seed %1").arg(seed);
         qWarning().noquote() << report;
       }
     }
-    qInfo("%d seeds from %u, up to %d steps each, %lld steps done: %d parted, %lld ms", count,
-          first, steps, stepsDone, static_cast<int>(parted.size()), timer.elapsed());
+    qInfo(
+        "%d seeds from %u, up to %d steps each, %lld steps done: %d parted; %d times the box's "
+        "own undo steps or whole characters made the texts differ by design, and both went on "
+        "afresh; %lld ms",
+        count, first, steps, stepsDone, static_cast<int>(parted.size()), partedByDesign,
+        timer.elapsed());
     QVERIFY2(parted.isEmpty(),
              qPrintable(QStringLiteral("the box parted from Qt's box with %1 (each printed above)")
                             .arg(parted.join(QStringLiteral(", ")))));

@@ -123,6 +123,19 @@ inline bool IsGraphemeBoundary(const QString& text, qsizetype position) {
   return finder.isAtBoundary();
 }
 
+// Whether other is position itself, or, where position falls inside a
+// grapheme cluster, that cluster's start or end.
+inline bool SameOrNextBoundary(const QString& text, qsizetype position, qsizetype other) {
+  if (other == position) return true;
+  if (IsGraphemeBoundary(text, position)) return false;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  finder.setPosition(position);
+  const qsizetype before = finder.toPreviousBoundary();
+  finder.setPosition(position);
+  const qsizetype after = finder.toNextBoundary();
+  return other == before || other == after;
+}
+
 inline bool SplitsSurrogatePair(const QString& text, qsizetype position) {
   return position > 0 && position < text.size() && text[position].isLowSurrogate() &&
          text[position - 1].isHighSurrogate();

@@ -3,11 +3,31 @@
 # its own (Xvfb), with a session bus that carries the accessibility bus, so
 # Qt's accessibility is on and widgets send their accessibility events.
 # Usage: with_screen_reader_bus.sh LAUNCHER COMMAND [ARGUMENTS...]
+#
+# Xvfb picks a free display itself and says which (-displayfd), so tests
+# that run at the same time never race for one.
 set -eu
 launcher=$1
 shift
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-exec xvfb-run -a dbus-run-session -- sh -c '
+place=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$place/display" 2>"$place/log" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; rm -rf "$place"' EXIT
+tries=0
+until [ -s "$place/display" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -ge 200 ] || ! kill -0 "$server" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$place/log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+DISPLAY=:$(cat "$place/display")
+export DISPLAY
+status=0
+dbus-run-session -- sh -c '
   launcher=$1
   shift
   "$launcher" &
@@ -24,4 +44,5 @@ exec xvfb-run -a dbus-run-session -- sh -c '
   "$@" || status=$?
   kill "$bus" 2>/dev/null || true
   exit "$status"
-' sh "$launcher" "$@"
+' sh "$launcher" "$@" || status=$?
+exit "$status"
