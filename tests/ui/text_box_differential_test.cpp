@@ -330,11 +330,22 @@ class DifferentialRun {
   const std::vector<int>& PartedByDesign() const { return partedByDesign_; }
 
  private:
-  QString Report(int step, const QString& parted) const {
+  QString Report(int step, const QString& parted) {
     QString report = QStringLiteral("seed %1, step %2: %3\n  texts from pieces %4\n")
                          .arg(seed_)
                          .arg(step)
                          .arg(parted, initial_);
+    // Where the caret's paragraph breaks into lines in each: most partings
+    // of a caret move come from lines that differ.
+    const QString text = pair_.box.toPlainText();
+    const qsizetype caret = pair_.box.CaretPosition();
+    const qsizetype paragraph = text.left(caret).count(u'\n');
+    const qsizetype start = caret > 0 ? text.lastIndexOf(u'\n', caret - 1) + 1 : 0;
+    report += QStringLiteral("  paragraph %1 (from %2) lines start at box %3, edit %4\n")
+                  .arg(paragraph)
+                  .arg(start)
+                  .arg(ui_test::Starts(pair_.box.LineStarts(paragraph)),
+                       ui_test::Starts(pair_.EditLineStarts(paragraph)));
     for (std::size_t i = 0; i < done_.size(); ++i) {
       report += QStringLiteral("  %1. %2\n").arg(i + 1).arg(done_[i].Describe());
     }
