@@ -224,6 +224,7 @@ class TextBox : public QFrame {
   bool mightDrag_ = false;
   Range clickedWord_;
   Range clickedParagraph_;
+  Range ParagraphWithBreak(qsizetype paragraph) const;
   QPoint pressPoint_;
   QPoint lastMousePoint_;
   QBasicTimer autoScroll_;

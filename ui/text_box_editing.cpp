@@ -514,9 +514,7 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
         (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
       // A third click selects the paragraph with its line break.
       tripleClick_.stop();
-      const qsizetype paragraph = store_.ParagraphAt(position);
-      clickedParagraph_ = {store_.ParagraphStart(paragraph),
-                           std::min(store_.Size(), store_.ParagraphEnd(paragraph) + 1)};
+      clickedParagraph_ = ParagraphWithBreak(store_.ParagraphAt(position));
       SetSelection(clickedParagraph_.start, clickedParagraph_.end);
       OfferSelectionToX11();
     } else if (shift) {
@@ -599,13 +597,18 @@ void TextBox::ExtendByParagraphs(qsizetype position) {
     SetSelection(clickedParagraph_.start, clickedParagraph_.end);
     return;
   }
-  const qsizetype paragraph = store_.ParagraphAt(position);
+  const Range reached = ParagraphWithBreak(store_.ParagraphAt(position));
   if (position < clickedParagraph_.start) {
-    SetSelection(clickedParagraph_.end, store_.ParagraphStart(paragraph));
+    SetSelection(clickedParagraph_.end, reached.start);
   } else {
-    SetSelection(clickedParagraph_.start,
-                 std::min(store_.Size(), store_.ParagraphEnd(paragraph) + 1));
+    SetSelection(clickedParagraph_.start, reached.end);
   }
+}
+
+// A paragraph as a triple click takes it: with its line break, if it has one.
+TextBox::Range TextBox::ParagraphWithBreak(qsizetype paragraph) const {
+  return {store_.ParagraphStart(paragraph),
+          std::min(store_.Size(), store_.ParagraphEnd(paragraph) + 1)};
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent* event) {
