@@ -299,6 +299,8 @@ class TextBoxInputTest : public QObject {
     // Past the end of the word under the mouse, Qt's box leaves the
     // selection as it was; so does the box.
     QTest::newRow("forward onto a space") << 7 << 16 << "beta";
+    // Right at a word's start the mouse is nearer that start than its end.
+    QTest::newRow("forward onto a word's start") << 7 << 11 << "beta ";
   }
   void doubleClickDragExtendsByWords() {
     QFETCH(int, at);
@@ -313,6 +315,26 @@ class TextBoxInputTest : public QObject {
     mouse.Send(*box, QEvent::MouseMove, BoxPoint(*box, to), Qt::LeftButton);
     mouse.Send(*box, QEvent::MouseButtonRelease, BoxPoint(*box, to), Qt::NoButton);
     QCOMPARE(box->SelectedText(), selected);
+  }
+
+  // A double click on a word that runs on below the view, and a drag over
+  // it, leave the view where it was, as in Qt's box: the point under the
+  // mouse keeps meaning the same place.
+  void doubleClickKeepsTheView() {
+    const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
+    box->setPlainText(Repeated(QStringLiteral("word "), 200) + Repeated(QStringLiteral("x"), 2000));
+    box->SetSelection(1000, 1000);  // the long word starts on the last line shown
+    const qsizetype top = box->FirstVisiblePosition();
+    const QPoint start = BoxPoint(*box, 1000);
+    QVERIFY(box->rect().contains(start));
+    Mouse mouse;
+    mouse.DoubleClick(*box, start);
+    QCOMPARE(box->AnchorPosition(), 1000);
+    QCOMPARE(box->CaretPosition(), 3000);
+    QCOMPARE(box->FirstVisiblePosition(), top);
+    mouse.Send(*box, QEvent::MouseMove, start + QPoint(20, 0), Qt::LeftButton);
+    mouse.Send(*box, QEvent::MouseButtonRelease, start + QPoint(20, 0), Qt::NoButton);
+    QCOMPARE(box->FirstVisiblePosition(), top);
   }
 
   // While a drag rests below the box, the view keeps scrolling and the
