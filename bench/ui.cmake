@@ -2,7 +2,8 @@
 # Encrypt or Decrypt until the result is on screen. They run on Qt's
 # offscreen platform unless QT_QPA_PLATFORM says otherwise.
 if(TARGET textcrypt_ui)
-  add_executable(ui_bench ${CMAKE_CURRENT_LIST_DIR}/ui_window_bench.cpp)
+  add_executable(ui_bench ${CMAKE_CURRENT_LIST_DIR}/ui_window_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/plain_text_edit_text.cpp)
   target_link_libraries(ui_bench PRIVATE textcrypt_ui benchmark::benchmark)
 endif()
 

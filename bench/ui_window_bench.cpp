@@ -2,8 +2,8 @@
 // of ciphertext; a click on Encrypt or Decrypt of a 1 MiB text until the
 // result has been laid out and painted; and a user's round trip with a big
 // text (paste, 加密, typing, moving, 解密), each step until painted, in the
-// window's boxes and, as the baseline, in QPlainTextEdit boxes set up as the
-// window's boxes used to be.
+// window's boxes and, as the baseline, in Qt's QPlainTextEdit boxes at the
+// same places with the same wrapping.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +21,7 @@
 #include <string>
 #include <variant>
 
+#include "bench/plain_text_edit_text.h"
 #include "cipher/fresh_buffers.h"
 #include "cipher/text_cipher.h"
 #include "ui/code_page_bridge.h"
@@ -194,8 +195,9 @@ Boxes OurBoxes() {
           [&window] { window.按钮2->click(); }};
 }
 
-// The window's boxes as they were: QPlainTextEdit wrapped at the widget's
-// width, without scroll bars, at the same places.
+// Qt's own boxes in the window's place: QPlainTextEdit wrapped at the
+// widget's width as the window's boxes wrap, without scroll bars, at the
+// same places.
 Boxes PlainTextEditBoxes() {
   static QWidget* const window = [] {
     auto* w = new QWidget;
@@ -219,11 +221,11 @@ Boxes PlainTextEditBoxes() {
   QPlainTextEdit* plaintext = boxes[0];
   QPlainTextEdit* ciphertext = boxes[1];
   return {plaintext, ciphertext,
-          [=] { ui::WriteBoxText(*ciphertext, Encrypt(ui::ReadBoxText(*plaintext))); },
+          [=] { baseline::WriteBoxText(*ciphertext, Encrypt(baseline::ReadBoxText(*plaintext))); },
           [=] {
             auto outcome = cipher::DecryptText(
-                ui::ReadBoxText(*ciphertext), [] { return kKey; }, ui::ProcessPendingInput);
-            ui::WriteBoxText(*plaintext, std::get<cipher::Text>(outcome));
+                baseline::ReadBoxText(*ciphertext), [] { return kKey; }, ui::ProcessPendingInput);
+            baseline::WriteBoxText(*plaintext, std::get<cipher::Text>(outcome));
           }};
 }
 

@@ -13,8 +13,8 @@ namespace cipher {
 struct KeyMissing {};
 using CipherOutcome = std::variant<Text, KeyMissing>;
 
-inline constexpr std::string_view KeyMissingTitle = "加密/解密密钥不能为空！";
-inline constexpr std::string_view KeyMissingMessage = "没有输入密钥，不能进行加密/解密操作！";
+inline constexpr std::string_view kKeyMissingTitle = "加密/解密密钥不能为空！";
+inline constexpr std::string_view kKeyMissingMessage = "没有输入密钥，不能进行加密/解密操作！";
 
 // RC4 under the key, then padded Base64. Keeps the raw cipher bytes in
 // lastCipherBytes; an empty key returns KeyMissing and touches nothing.

@@ -9,8 +9,9 @@ namespace cli {
 namespace {
 
 // Where the first sequence that is not well-formed UTF-8 starts. The C
-// library's decoder is not enough: it takes the old five- and six-byte forms
-// and four-byte forms beyond U+10FFFF, which no other encoding can hold.
+// library's decoder is not enough: it takes five- and six-byte forms and
+// four-byte forms beyond U+10FFFF, which UTF-8 does not allow and no other
+// encoding can hold.
 std::optional<std::size_t> FirstInvalidUtf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
     const auto c = textcodec::Utf8CharacterAt(bytes, at);

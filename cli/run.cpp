@@ -280,7 +280,7 @@ int RunRequest(const Console& console, const Request& request) {
   if (auto* stop = std::get_if<Stop>(&key)) return stop->exitCode;
   if (std::get<cipher::Text>(key).empty()) {
     // Said before the text is read, so nobody types a text in vain.
-    return console.Fail(console.Local(cipher::KeyMissingMessage)).exitCode;
+    return console.Fail(console.Local(cipher::kKeyMissingMessage)).exitCode;
   }
 
   if (!request.inputFile && isatty(STDIN_FILENO)) {

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include "ui/code_page_bridge.h"
+#include "ui/missing_gb18030_converter.h"
 
 // Without a GB18030 converter nothing here can be checked: a finding.
 void ui::ReportMissingGb18030Converter() {

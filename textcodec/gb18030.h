@@ -1,7 +1,7 @@
-// GB18030 both ways, with the mapping the tool's ciphertexts have always been
-// made with: the C library's converter with our own mappings on top, through
-// tables made from it at build time (gb18030_tables.h). The tool's own rules
-// (tool_text.h) are built on these.
+// GB18030 both ways, with one fixed mapping, so that a ciphertext decrypts
+// to the same text wherever it was made: the C library's converter with our
+// own mappings on top, through tables made from it at build time
+// (gb18030_tables.h). The tool's own rules (tool_text.h) are built on these.
 #pragma once
 
 #include <optional>
@@ -21,8 +21,9 @@ inline constexpr std::string_view kGb18030EuroSign = "\xA2\xE3";
 enum class WriteAs { kGb18030, kCodePage936 };
 
 // GB18030 can encode every Unicode scalar value, and the tables are compiled
-// in, so this does not fail (the nullopt stays from the days of a converter
-// at run time). A byte that is not part of valid UTF-8 becomes U+FFFD; the
+// in, so this does not fail; it answers in the form of the converter path
+// the tables are made from (gb18030_converter.h), so the two compare
+// directly. A byte that is not part of valid UTF-8 becomes U+FFFD; the
 // front ends never hand one over.
 std::optional<std::string> Utf8ToGb18030(std::string_view utf8,
                                          WriteAs writeAs = WriteAs::kGb18030);

@@ -14,12 +14,13 @@ namespace textcodec {
 namespace {
 
 // The C library's GB18030 tables take some characters from a later revision
-// of the standard; the tool keeps the mapping its ciphertexts have always been
-// made with (GB18030-2005 as ICU has it), both ways. Without these the C
-// library would write ten vertical forms, eight CJK characters and six
-// supplementary ones in other bytes, could not write twenty-four private-use
-// characters at all, would read their bytes as other characters or refuse
-// them, and would drop U+FEFF as if it were a byte order mark.
+// of the standard; the tool keeps one mapping (GB18030-2005 as ICU has it),
+// both ways, so that ciphertexts made on code-page-936 systems and stored
+// ones decrypt to the same text. Without these the C library would write ten
+// vertical forms, eight CJK characters and six supplementary ones in other
+// bytes, could not write twenty-four private-use characters at all, would
+// read their bytes as other characters or refuse them, and would drop U+FEFF
+// as if it were a byte order mark.
 struct Mapping {
   char32_t codePoint;
   std::string_view bytes;

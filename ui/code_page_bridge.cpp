@@ -8,6 +8,7 @@
 #include "textcodec/tool_text.h"
 #include "textcodec/tool_text_utf16.h"
 #include "ui/huge_pages.h"
+#include "ui/missing_gb18030_converter.h"
 #include "ui/utf8_string.h"
 
 namespace ui {

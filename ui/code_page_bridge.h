@@ -10,22 +10,18 @@
 #include "cipher/types.h"
 
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace ui {
 
 class TextBox;
 
 // A box's whole text as the cipher's bytes: each line break comes back as
-// CR LF, wrapping adds nothing, and an empty box gives the empty text. The
-// QPlainTextEdit forms serve the benchmarks' baseline and the bridge's tests.
+// CR LF, wrapping adds nothing, and an empty box gives the empty text.
 cipher::Text ReadBoxText(const TextBox& box);
-cipher::Text ReadBoxText(const QPlainTextEdit& box);
 cipher::Text ReadBoxText(const QLineEdit& box);
 
 // Replaces the box's whole text; CR LF shows as a line break.
 void WriteBoxText(TextBox& box, const cipher::Text& text);
-void WriteBoxText(QPlainTextEdit& box, const cipher::Text& text);
 void WriteBoxText(QLineEdit& box, const cipher::Text& text);
 
 // Each line break (LF, CR LF, a lone CR, U+2028 or U+2029) becomes CR LF,
@@ -37,10 +33,5 @@ cipher::Text BoxTextToBytes(const QString& boxText);
 // CR LF becomes a line break and a lone 0x80 "€"; bytes that are not valid
 // GB18030 (what a wrong key gives) show as U+FFFD.
 QString BytesToBoxText(const cipher::Text& bytes);
-
-// Ends the program in the fatal error box when the system cannot convert
-// GB18030 at all. Defined beside the box (ui/fatal_error.cpp), so that the
-// bridge can be built without it (the fuzz target brings its own).
-[[noreturn]] void ReportMissingGb18030Converter();
 
 }  // namespace ui

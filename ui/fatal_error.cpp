@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <exception>
 #include <typeinfo>
 
-#include "ui/code_page_bridge.h"
 #include "ui/exit_handlers.h"
 #include "ui/fatal_error_watchdog.h"
 #include "ui/message_box.h"
@@ -24,6 +24,11 @@ namespace {
 
 std::atomic<bool> reporting{false};
 std::atomic<bool> boxPossible{false};
+
+// Mapped and touched at start-up, unmapped when a report begins: the address
+// space and the pages come back for the box, even under a hard limit.
+std::atomic<void*> reserve{nullptr};
+constexpr std::size_t kReserveBytes = 4u << 20;
 
 [[noreturn]] void EndProcess() {
   std::fflush(stdout);
@@ -68,12 +73,36 @@ std::string PlaceLines(const std::source_location& where) {
 
 }  // namespace
 
+void ReserveMemoryForFatalError() {
+  if (reserve.load() != nullptr) return;
+  void* block = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (block != MAP_FAILED) reserve.store(block);
+}
+
+void ReleaseFatalErrorReserve() {
+  if (void* block = reserve.exchange(nullptr)) munmap(block, kReserveBytes);
+}
+
 void SetFatalErrorBoxPossible(bool possible) {
   boxPossible.store(possible);
 }
 
 bool FatalErrorBeingReported() {
   return reporting.load();
+}
+
+std::size_t FormatByteCount(std::size_t count, std::size_t each, char (&digits)[kByteCountDigits]) {
+  __extension__ using Wide = unsigned __int128;
+  Wide value = static_cast<Wide>(count) * each;
+  char reversed[kByteCountDigits];
+  std::size_t length = 0;
+  do {
+    reversed[length++] = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  for (std::size_t i = 0; i < length; ++i) digits[i] = reversed[length - 1 - i];
+  return length;
 }
 
 std::string AllocationFailureMessage(std::size_t count, std::size_t each) {
@@ -160,10 +189,6 @@ void ReportCurrentException() {
   } catch (...) {
   }
   ReportFatalError(message);
-}
-
-void ReportMissingGb18030Converter() {
-  ReportFatalError("系统缺少 GB18030 字符集转换模块");
 }
 
 }  // namespace ui

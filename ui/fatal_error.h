@@ -53,8 +53,7 @@ void SetFatalErrorBoxPossible(bool possible);
 bool FatalErrorBeingReported();
 
 // Keeps a little memory aside, given back to the system when a report
-// begins, so the box can still appear after a real out-of-memory. Also makes sure
-// the global allocation functions of this program are the ones in use.
+// begins, so the box can still appear after a real out-of-memory.
 void ReserveMemoryForFatalError();
 void ReleaseFatalErrorReserve();
 

@@ -21,7 +21,6 @@
 // and operator new and delete alike, so their checks (new/delete mismatch
 // among them) stay on; there a failed request is the sanitizer's to report.
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -50,11 +49,6 @@
 #endif
 
 namespace {
-
-// Mapped and touched at start-up, unmapped when a report begins: the address
-// space and the pages come back for the box, even under a hard limit.
-std::atomic<void*> reserve{nullptr};
-constexpr std::size_t kReserveBytes = 4u << 20;
 
 std::atomic<ui::AllocationGate> gate{nullptr};
 
@@ -153,30 +147,6 @@ struct Request {
 }  // namespace
 
 namespace ui {
-
-std::size_t FormatByteCount(std::size_t count, std::size_t each, char (&digits)[kByteCountDigits]) {
-  __extension__ using Wide = unsigned __int128;
-  Wide value = static_cast<Wide>(count) * each;
-  char reversed[kByteCountDigits];
-  std::size_t length = 0;
-  do {
-    reversed[length++] = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
-  for (std::size_t i = 0; i < length; ++i) digits[i] = reversed[length - 1 - i];
-  return length;
-}
-
-void ReserveMemoryForFatalError() {
-  if (reserve.load() != nullptr) return;
-  void* block = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (block != MAP_FAILED) reserve.store(block);
-}
-
-void ReleaseFatalErrorReserve() {
-  if (void* block = reserve.exchange(nullptr)) munmap(block, kReserveBytes);
-}
 
 void SetAllocationGate(AllocationGate newGate) noexcept {
   gate.store(newGate);

@@ -24,7 +24,8 @@
 namespace ui {
 namespace {
 
-// Black on white whatever the desktop theme, as the window was drawn.
+// Black on white whatever the desktop theme, like the labels' black text on
+// the button face: the window looks the same on every desktop.
 void PaintBlackOnWhite(QWidget& box) {
   QPalette palette = box.palette();
   palette.setColor(QPalette::Base, Qt::white);
@@ -69,7 +70,8 @@ MainWindow::MainWindow()
 MainWindow::~MainWindow() = default;
 
 QPoint MainWindow::CentredFramePosition(const QRect& screenGeometry) {
-  // C++ integer division truncates toward zero, as the formula asks.
+  // C++ integer division truncates toward zero, which is the rounding of the
+  // centred position on every screen, a smaller one (negative) included.
   return screenGeometry.topLeft() + QPoint((screenGeometry.width() - kOuterWidth) / 2,
                                            (screenGeometry.height() - kOuterHeight) / 2);
 }
@@ -197,7 +199,7 @@ MainWindow::HandlerScope::~HandlerScope() {
 // What the five buttons do.
 
 void MainWindow::ShowKeyMissing() {
-  ShowMessageBox(FromUtf8(cipher::KeyMissingMessage), FromUtf8(cipher::KeyMissingTitle),
+  ShowMessageBox(FromUtf8(cipher::kKeyMissingMessage), FromUtf8(cipher::kKeyMissingTitle),
                  MessageIcon::Error);
 }
 
@@ -247,7 +249,7 @@ void MainWindow::OnClearCiphertextClicked() {
 
 void MainWindow::OnHelpClicked() {
   const HandlerScope scope(*this);
-  if (!gone_) ShowMessageBox(FromUtf8(UsageText), FromUtf8(UsageTitle), MessageIcon::Information);
+  if (!gone_) ShowMessageBox(FromUtf8(UsageText), FromUtf8(kUsageTitle), MessageIcon::Information);
 }
 
 // The keys the window sees before the focused control: Tab and Shift+Tab

@@ -42,7 +42,9 @@ class MainWindow : public QWidget {
   // handler reads or writes its controls any more.
   bool IsGone() const { return gone_; }
 
-  // The controls, by the names of the window data.
+  // The controls, each named by its kind and number (编辑框 an edit box, 按钮
+  // a button, 标签 a label): their object names, the web page's ids and the
+  // tests use the same names.
   QLabel* 标签1;
   QLabel* 标签2;
   QLabel* 标签3;

@@ -17,6 +17,6 @@ inline constexpr std::string_view UsageText =
     "\r\n"
     "-------------------By-Tarnevok";
 
-inline constexpr std::string_view UsageTitle = "使用方法";
+inline constexpr std::string_view kUsageTitle = "使用方法";
 
 }  // namespace ui

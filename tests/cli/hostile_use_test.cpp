@@ -72,7 +72,7 @@ TEST_F(HostileUse, KeyFileThatIsTheInputIsAUsageError) {
 TEST_F(HostileUse, EmptyKeyMessageHasTheProgramsPrefix) {
   Finished finished = Run({"encrypt", "--key-file", File("empty", "")}, "text");
   EXPECT_EQ(finished.exitCode, 1);
-  EXPECT_EQ(finished.err, std::string(kPrefix) + std::string(cipher::KeyMissingMessage) + "\n");
+  EXPECT_EQ(finished.err, std::string(kPrefix) + std::string(cipher::kKeyMissingMessage) + "\n");
 }
 
 TEST_F(HostileUse, KeyFileIsReadUpToOneMebibyte) {
@@ -247,7 +247,7 @@ TEST_F(HostileUse, EveryMessageIsInTheLocalesEncodingWhole) {
         {{"encrypt", "--key", "k", localMissing}, "无法读取文件“" + missing + "”："},
         {{"encrypt", option}, "未知选项“--选项”"},
         {{"encrypt", "--key-file", localMissing}, "无法读取密钥文件“" + missing + "”："},
-        {{"encrypt", "--key-file", File("empty", "")}, std::string(cipher::KeyMissingMessage)},
+        {{"encrypt", "--key-file", File("empty", "")}, std::string(cipher::kKeyMissingMessage)},
     };
     for (const auto& c : cases) {
       Launch launch;

@@ -76,7 +76,7 @@ TEST(CliMatchesWindow, SameBytesDecryptToTheSameText) {
 }
 
 // "€" as code page 936 writes it, the byte 0x80, in both front ends; its
-// GB18030 form A2 E3, which older ciphertexts of ours hold, still reads as "€".
+// GB18030 form A2 E3, which a text written as GB18030 holds, still reads as "€".
 TEST(CliMatchesWindow, EuroSignIsTheByte80BothWays) {
   const std::string key = "密钥";
   struct Case {

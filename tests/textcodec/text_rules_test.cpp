@@ -70,8 +70,8 @@ TEST(ToolBytes, TextBecomesTheBytesOfCodePage936) {
       {"😀é", "\x94\x39\xFC\x36\xA8\xA6"},  // four-byte GB18030 beyond code page 936
       {std::string("a\0b\0", 4), "ab"},    // NUL never reaches the cipher
       {"a\xFF", "a\x84\x31\xA4\x37"},      // not UTF-8: U+FFFD
-      // Where the C library's tables differ, the bytes stay those ciphertexts
-      // were always made with.
+      // Where the C library's tables differ, the bytes are those of the
+      // tool's one mapping (GB18030-2005 as ICU has it).
       {"\uE78D\uE816\uFE10\u9FB4\U00020087\uFEFF",
        "\xA6\xD9\xFE\x51\x84\x31\x82\x36\x82\x35\x90\x37\x95\x32\x90\x31\x84\x31\x95\x33"},
   };

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "bench/plain_text_edit_text.h"
 #include "textcodec/tool_text.h"
 #include "ui/utf8_string.h"
 
@@ -97,21 +98,23 @@ class CodePageBridgeTest : public QObject {
     QVERIFY(shown.startsWith(QStringLiteral("\x01\x02")));
   }
 
+  // Qt's own box, as the benchmarks' baseline rows use it.
   void multiLineBoxReadsAndWritesCrLf() {
     QPlainTextEdit box;
-    ui::WriteBoxText(box, Gb("第一行\r\n第二行\r\n"));
+    baseline::WriteBoxText(box, Gb("第一行\r\n第二行\r\n"));
     QCOMPARE(box.document()->blockCount(), 3);
-    const Text read = ui::ReadBoxText(box);
+    const Text read = baseline::ReadBoxText(box);
     QCOMPARE(ui::BytesToBoxText(read), QStringLiteral("第一行\n第二行\n"));
     QVERIFY(read.find("\r\n") != Text::npos);
     QCOMPARE(read.find('\n', read.find("\r\n") + 2), read.size() - 1);
 
     // A no-break space stays one; the box's plain text would make it a space.
     box.setPlainText(QString::fromUtf16(u"a\u00a0b"));
-    QCOMPARE(QByteArray::fromStdString(ui::ReadBoxText(box)), QByteArray::fromHex("618130843262"));
+    QCOMPARE(QByteArray::fromStdString(baseline::ReadBoxText(box)),
+             QByteArray::fromHex("618130843262"));
 
-    ui::WriteBoxText(box, {});
-    QCOMPARE(ui::ReadBoxText(box), Text());
+    baseline::WriteBoxText(box, {});
+    QCOMPARE(baseline::ReadBoxText(box), Text());
   }
 
   // Wrapping shows a long text on many lines but reads back unchanged.
@@ -123,10 +126,10 @@ class CodePageBridgeTest : public QObject {
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const Text longLine(5000, 'Q');
-    ui::WriteBoxText(box, longLine);
+    baseline::WriteBoxText(box, longLine);
     box.repaint();
     QVERIFY(box.document()->firstBlock().layout()->lineCount() > 1);
-    QCOMPARE(ui::ReadBoxText(box), longLine);
+    QCOMPARE(baseline::ReadBoxText(box), longLine);
   }
 
   void keyBoxReadsItsText() {

@@ -1,5 +1,5 @@
-// The shared iconv converter against Qt's GB18030 converter (ICU), with whose
-// mapping the window's ciphertexts were made: every Unicode scalar value
+// The shared iconv converter against Qt's GB18030 converter (ICU), whose
+// mapping the tool keeps for every ciphertext: every Unicode scalar value
 // encodes to the same bytes, and every class of 1-, 2- and 4-byte sequence
 // (valid, invalid, cut off by the end) decodes to the same text. The first
 // twenty differences are printed; LIST_ALL=1 prints every one.

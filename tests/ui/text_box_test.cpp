@@ -14,7 +14,9 @@
 #include <QRandomGenerator>
 #include <QStyleHints>
 #include <QTest>
+#include <QTestEventList>
 #include <QTimer>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -25,175 +27,25 @@ namespace {
 
 using ui_test::ShownTextBox;
 
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+
 struct Step {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
 
-struct EditCase {
-  const char* name;
-  QString text;
-  qsizetype anchor;
-  qsizetype caret;
-  QString typedFirst;  // typed before the steps
-  std::vector<Step> steps;
-  QString expectedText;
-  qsizetype expectedAnchor;
-  qsizetype expectedCaret;
-};
+// What a row's user does: types a text (if any), then strikes the keys in
+// order.
+QTestEventList Typed(const QString& text, std::initializer_list<Step> steps = {}) {
+  QTestEventList events;
+  if (!text.isEmpty()) events.addKeyClicks(text);
+  for (const Step& step : steps) events.addKeyClick(step.key, step.modifiers);
+  return events;
+}
 
-const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
-const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
-
-std::vector<EditCase> EditCases() {
-  const QString emoji = QString::fromUtf16(u"a\U0001F600b");
-  const QString accent = QString::fromUtf16(u"e\u0301x");
-  return {
-      {"typing inserts at the caret", "ac", 1, 1, "b", {}, "abc", 2, 2},
-      {"Left steps over a surrogate pair",
-       emoji,
-       4,
-       4,
-       "",
-       {{Qt::Key_Left}, {Qt::Key_Left}},
-       emoji,
-       1,
-       1},
-      {"Right steps over a base and its mark", accent, 0, 0, "", {{Qt::Key_Right}}, accent, 2, 2},
-      {"Backspace takes one code point off", accent, 2, 2, "", {{Qt::Key_Backspace}}, "ex", 1, 1},
-      {"Backspace takes a whole surrogate pair",
-       emoji,
-       3,
-       3,
-       "",
-       {{Qt::Key_Backspace}},
-       "ab",
-       1,
-       1},
-      {"Delete takes the next character", accent, 0, 0, "", {{Qt::Key_Delete}}, "x", 0, 0},
-      {"Shift+Right selects, typing replaces",
-       "abc",
-       0,
-       0,
-       "",
-       {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_X}},
-       "xc",
-       1,
-       1},
-      {"Left collapses a selection to its start", "abcd", 1, 3, "", {{Qt::Key_Left}}, "abcd", 1, 1},
-      {"Ctrl+Right goes to the next word",
-       "hello world",
-       0,
-       0,
-       "",
-       {{Qt::Key_Right, kCtrl}},
-       "hello world",
-       6,
-       6},
-      {"Ctrl+Shift+Left selects the word before",
-       "hello world",
-       11,
-       11,
-       "",
-       {{Qt::Key_Left, kCtrl | kShift}},
-       "hello world",
-       11,
-       6},
-      {"Ctrl+Backspace deletes the word before",
-       "hello world",
-       11,
-       11,
-       "",
-       {{Qt::Key_Backspace, kCtrl}},
-       "hello ",
-       6,
-       6},
-      {"Down and Up keep the column",
-       "abc\ndef\ng",
-       1,
-       1,
-       "",
-       {{Qt::Key_Down}},
-       "abc\ndef\ng",
-       5,
-       5},
-      {"Down on the last line stays, as in Qt's boxes",
-       "abc\ndef",
-       5,
-       5,
-       "",
-       {{Qt::Key_Down}},
-       "abc\ndef",
-       5,
-       5},
-      {"Ctrl+End and Ctrl+Shift+Home",
-       "ab\ncd",
-       0,
-       0,
-       "",
-       {{Qt::Key_End, kCtrl}, {Qt::Key_Home, kCtrl | kShift}},
-       "ab\ncd",
-       5,
-       0},
-      {"Home and End of a paragraph", "ab\ncd", 4, 4, "", {{Qt::Key_End}}, "ab\ncd", 5, 5},
-      {"Enter inserts a line break", "ab", 1, 1, "", {{Qt::Key_Return}}, "a\nb", 2, 2},
-      {"typing undoes as one step", "x", 1, 1, "abc", {{Qt::Key_Z, kCtrl}}, "x", 1, 1},
-      {"Ctrl+Y redoes", "x", 1, 1, "ab", {{Qt::Key_Z, kCtrl}, {Qt::Key_Y, kCtrl}}, "xab", 3, 3},
-      {"Ctrl+Shift+Z redoes",
-       "x",
-       1,
-       1,
-       "ab",
-       {{Qt::Key_Z, kCtrl}, {Qt::Key_Z, kCtrl | kShift}},
-       "xab",
-       3,
-       3},
-      {"undo brings deleted text back with the caret after it, as in Qt's boxes",
-       "abcd",
-       1,
-       3,
-       "",
-       {{Qt::Key_Delete}, {Qt::Key_Z, kCtrl}},
-       "abcd",
-       3,
-       3},
-      {"a caret move ends the typing step",
-       "",
-       0,
-       0,
-       "ab",
-       {{Qt::Key_Left}, {Qt::Key_C}, {Qt::Key_Z, kCtrl}},
-       "ab",
-       1,
-       1},
-      {"Ctrl+A then Delete empties",
-       "ab\ncd",
-       2,
-       2,
-       "",
-       {{Qt::Key_A, kCtrl}, {Qt::Key_Delete}},
-       "",
-       0,
-       0},
-      {"copy and paste",
-       "ab",
-       0,
-       0,
-       "",
-       {{Qt::Key_A, kCtrl}, {Qt::Key_C, kCtrl}, {Qt::Key_End, kCtrl}, {Qt::Key_V, kCtrl}},
-       "abab",
-       4,
-       4},
-      {"cut and paste",
-       "abc",
-       0,
-       1,
-       "",
-       {{Qt::Key_X, kCtrl}, {Qt::Key_End}, {Qt::Key_V, kCtrl}},
-       "bca",
-       3,
-       3},
-  };
+QTestEventList Keys(std::initializer_list<Step> steps) {
+  return Typed(QString(), steps);
 }
 
 // Types each character as a key press carrying it, as a keyboard layout
@@ -222,21 +74,92 @@ class TextBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void editingTable() {
+  // Each row: the box's text and selection (anchor, caret), the keys, and
+  // the text and selection they leave.
+  void editing_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<int>("expectedAnchor");
+    QTest::addColumn<int>("expectedCaret");
+    const QString emoji = QString::fromUtf16(u"a\U0001F600b");
+    const QString accent = QString::fromUtf16(u"e\u0301x");
+    QTest::newRow("typing inserts at the caret") << "ac" << 1 << 1 << Typed("b") << "abc" << 2 << 2;
+    QTest::newRow("Left steps over a surrogate pair")
+        << emoji << 4 << 4 << Keys({{Qt::Key_Left}, {Qt::Key_Left}}) << emoji << 1 << 1;
+    QTest::newRow("Right steps over a base and its mark")
+        << accent << 0 << 0 << Keys({{Qt::Key_Right}}) << accent << 2 << 2;
+    QTest::newRow("Backspace takes one code point off")
+        << accent << 2 << 2 << Keys({{Qt::Key_Backspace}}) << "ex" << 1 << 1;
+    QTest::newRow("Backspace takes a whole surrogate pair")
+        << emoji << 3 << 3 << Keys({{Qt::Key_Backspace}}) << "ab" << 1 << 1;
+    QTest::newRow("Delete takes the next character")
+        << accent << 0 << 0 << Keys({{Qt::Key_Delete}}) << "x" << 0 << 0;
+    QTest::newRow("Shift+Right selects, typing replaces")
+        << "abc" << 0 << 0 << Keys({{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}, {Qt::Key_X}})
+        << "xc" << 1 << 1;
+    QTest::newRow("Left collapses a selection to its start")
+        << "abcd" << 1 << 3 << Keys({{Qt::Key_Left}}) << "abcd" << 1 << 1;
+    QTest::newRow("Ctrl+Right goes to the next word")
+        << "hello world" << 0 << 0 << Keys({{Qt::Key_Right, kCtrl}}) << "hello world" << 6 << 6;
+    QTest::newRow("Ctrl+Shift+Left selects the word before")
+        << "hello world" << 11 << 11 << Keys({{Qt::Key_Left, kCtrl | kShift}}) << "hello world"
+        << 11 << 6;
+    QTest::newRow("Ctrl+Backspace deletes the word before")
+        << "hello world" << 11 << 11 << Keys({{Qt::Key_Backspace, kCtrl}}) << "hello " << 6 << 6;
+    QTest::newRow("Down and Up keep the column")
+        << "abc\ndef\ng" << 1 << 1 << Keys({{Qt::Key_Down}}) << "abc\ndef\ng" << 5 << 5;
+    QTest::newRow("Down on the last line stays, as in Qt's boxes")
+        << "abc\ndef" << 5 << 5 << Keys({{Qt::Key_Down}}) << "abc\ndef" << 5 << 5;
+    QTest::newRow("Ctrl+End and Ctrl+Shift+Home")
+        << "ab\ncd" << 0 << 0 << Keys({{Qt::Key_End, kCtrl}, {Qt::Key_Home, kCtrl | kShift}})
+        << "ab\ncd" << 5 << 0;
+    QTest::newRow("Home and End of a paragraph")
+        << "ab\ncd" << 4 << 4 << Keys({{Qt::Key_End}}) << "ab\ncd" << 5 << 5;
+    QTest::newRow("Enter inserts a line break")
+        << "ab" << 1 << 1 << Keys({{Qt::Key_Return}}) << "a\nb" << 2 << 2;
+    QTest::newRow("typing undoes as one step")
+        << "x" << 1 << 1 << Typed("abc", {{Qt::Key_Z, kCtrl}}) << "x" << 1 << 1;
+    QTest::newRow("Ctrl+Y redoes")
+        << "x" << 1 << 1 << Typed("ab", {{Qt::Key_Z, kCtrl}, {Qt::Key_Y, kCtrl}}) << "xab" << 3
+        << 3;
+    QTest::newRow("Ctrl+Shift+Z redoes")
+        << "x" << 1 << 1 << Typed("ab", {{Qt::Key_Z, kCtrl}, {Qt::Key_Z, kCtrl | kShift}}) << "xab"
+        << 3 << 3;
+    QTest::newRow("undo brings deleted text back with the caret after it, as in Qt's boxes")
+        << "abcd" << 1 << 3 << Keys({{Qt::Key_Delete}, {Qt::Key_Z, kCtrl}}) << "abcd" << 3 << 3;
+    QTest::newRow("a caret move ends the typing step")
+        << "" << 0 << 0 << Typed("ab", {{Qt::Key_Left}, {Qt::Key_C}, {Qt::Key_Z, kCtrl}}) << "ab"
+        << 1 << 1;
+    QTest::newRow("Ctrl+A then Delete empties")
+        << "ab\ncd" << 2 << 2 << Keys({{Qt::Key_A, kCtrl}, {Qt::Key_Delete}}) << "" << 0 << 0;
+    QTest::newRow("copy and paste")
+        << "ab" << 0 << 0
+        << Keys({{Qt::Key_A, kCtrl}, {Qt::Key_C, kCtrl}, {Qt::Key_End, kCtrl}, {Qt::Key_V, kCtrl}})
+        << "abab" << 4 << 4;
+    QTest::newRow("cut and paste")
+        << "abc" << 0 << 1 << Keys({{Qt::Key_X, kCtrl}, {Qt::Key_End}, {Qt::Key_V, kCtrl}}) << "bca"
+        << 3 << 3;
+  }
+  void editing() {
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, caret);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, expectedText);
+    QFETCH(int, expectedAnchor);
+    QFETCH(int, expectedCaret);
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (const EditCase& c : EditCases()) {
-      box->setPlainText(c.text);
-      box->SetSelection(c.anchor, c.caret);
-      QTest::keyClicks(box.get(), c.typedFirst);
-      for (const Step& step : c.steps) QTest::keyClick(box.get(), step.key, step.modifiers);
-      const QString what = QString::fromLatin1(c.name);
-      QVERIFY2(box->toPlainText() == c.expectedText,
-               qPrintable(what + QStringLiteral(": ") + box->toPlainText()));
-      QVERIFY2(box->AnchorPosition() == c.expectedAnchor && box->CaretPosition() == c.expectedCaret,
-               qPrintable(what + QStringLiteral(": anchor %1, caret %2")
-                                     .arg(box->AnchorPosition())
-                                     .arg(box->CaretPosition())));
-    }
+    box->setPlainText(text);
+    box->SetSelection(anchor, caret);
+    keys.simulate(box.get());
+    QVERIFY2(box->toPlainText() == expectedText, qPrintable(box->toPlainText()));
+    QVERIFY2(box->AnchorPosition() == expectedAnchor && box->CaretPosition() == expectedCaret,
+             qPrintable(QStringLiteral("anchor %1, caret %2")
+                            .arg(box->AnchorPosition())
+                            .arg(box->CaretPosition())));
   }
 
   // End on a line that wrapped inside a word goes to the line's end, which

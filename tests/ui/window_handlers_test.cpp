@@ -94,7 +94,7 @@ class WindowHandlersTest : public QObject {
       Click(*window->findChild<QPushButton*>(button));
       QCOMPARE(recorder.boxes.size(), std::size_t{1});
       const ui_test::ShownBox& box = recorder.boxes.front();
-      QCOMPARE(box.title, FromUtf8(cipher::KeyMissingTitle));
+      QCOMPARE(box.title, FromUtf8(cipher::kKeyMissingTitle));
       QCOMPARE(box.title, QStringLiteral("加密/解密密钥不能为空！"));
       QCOMPARE(box.text, QStringLiteral("没有输入密钥，不能进行加密/解密操作！"));
       QCOMPARE(box.icon, QMessageBox::Critical);

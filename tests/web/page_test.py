@@ -41,9 +41,9 @@ def cxx_string(path, name):
     return "".join(literals).replace("\\r", "\r").replace("\\n", "\n")
 
 
-KEY_MISSING_TITLE = cxx_string("cipher/text_cipher.h", "KeyMissingTitle")
-KEY_MISSING_MESSAGE = cxx_string("cipher/text_cipher.h", "KeyMissingMessage")
-USAGE_TITLE = cxx_string("ui/usage_text.h", "UsageTitle")
+KEY_MISSING_TITLE = cxx_string("cipher/text_cipher.h", "kKeyMissingTitle")
+KEY_MISSING_MESSAGE = cxx_string("cipher/text_cipher.h", "kKeyMissingMessage")
+USAGE_TITLE = cxx_string("ui/usage_text.h", "kUsageTitle")
 USAGE_TEXT = cxx_string("ui/usage_text.h", "UsageText")
 
 

@@ -61,9 +61,9 @@ enum Status : int { kDone = 0, kKeyMissing = 1 };
 
 // The texts the page shows, by number.
 constexpr std::string_view kMessages[] = {
-    cipher::KeyMissingTitle,
-    cipher::KeyMissingMessage,
-    ui::UsageTitle,
+    cipher::kKeyMissingTitle,
+    cipher::kKeyMissingMessage,
+    ui::kUsageTitle,
     ui::UsageText,
 };
 

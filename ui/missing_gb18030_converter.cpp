@@ -1,0 +1,11 @@
+#include "ui/missing_gb18030_converter.h"
+
+#include "ui/fatal_error.h"
+
+namespace ui {
+
+void ReportMissingGb18030Converter() {
+  ReportFatalError("系统缺少 GB18030 字符集转换模块");
+}
+
+}  // namespace ui
