@@ -14,7 +14,7 @@
 #include "textcodec/gb18030.h"
 #include "textcodec/gb18030_converter.h"
 #include "textcodec/gb18030_tables.h"
-#include "ui/code_page_bridge.h"
+#include "ui/window/code_page_bridge.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QFontDatabase>
 #include <vector>
 
-#include "ui/line_wrapper.h"
+#include "ui/text_box/line_wrapper.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include "ui/code_page_bridge.h"
+#include "ui/window/code_page_bridge.h"
 
 namespace baseline {
 

@@ -24,11 +24,11 @@
 #include "bench/plain_text_edit_text.h"
 #include "cipher/fresh_buffers.h"
 #include "cipher/text_cipher.h"
-#include "ui/code_page_bridge.h"
-#include "ui/event_pump.h"
-#include "ui/huge_pages.h"
-#include "ui/main_window.h"
-#include "ui/text_box.h"
+#include "ui/process/event_pump.h"
+#include "ui/process/huge_pages.h"
+#include "ui/text_box/text_box.h"
+#include "ui/window/code_page_bridge.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

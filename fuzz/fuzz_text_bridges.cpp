@@ -24,8 +24,8 @@
 #ifdef TEXTCRYPT_FUZZ_WINDOW_BRIDGE
 #include <QString>
 
-#include "ui/code_page_bridge.h"
-#include "ui/missing_gb18030_converter.h"
+#include "ui/window/code_page_bridge.h"
+#include "ui/window/missing_gb18030_converter.h"
 
 // Without a GB18030 converter nothing here can be checked: a finding.
 void ui::ReportMissingGb18030Converter() {

@@ -1,4 +1,4 @@
-#include "ui/app_start.h"
+#include "ui/process/app_start.h"
 
 int main(int argc, char** argv) {
   return ui::RunTextcrypt(argc, argv);

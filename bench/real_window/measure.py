@@ -62,7 +62,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 KEY = "密钥 key"
 LINE = "这是一段用来测量速度的文本，含有 ASCII words and 数字 12345。\r\n"
 
-# The window's controls in client-area coordinates (ui/main_window.cpp).
+# The window's controls in client-area coordinates (ui/window/main_window.cpp).
 BOX1 = (16, 24, 936, 232)
 BOX2 = (16, 296, 936, 240)
 BOX3 = (280, 264, 296, 24)

@@ -6,7 +6,7 @@
 
 #include "cipher/text_cipher.h"
 #include "tests/cli/run_program.h"
-#include "ui/code_page_bridge.h"
+#include "ui/window/code_page_bridge.h"
 
 namespace cli_test {
 namespace {

@@ -1,5 +1,5 @@
 // Box text and the cipher's GB18030 bytes, both ways.
-#include "ui/code_page_bridge.h"
+#include "ui/window/code_page_bridge.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 
 #include "bench/plain_text_edit_text.h"
 #include "textcodec/tool_text.h"
-#include "ui/utf8_string.h"
+#include "ui/window/utf8_string.h"
 
 using cipher::Text;
 

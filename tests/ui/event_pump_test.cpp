@@ -1,12 +1,12 @@
 // The pump, the quit request and the exit-handler list.
-#include "ui/event_pump.h"
+#include "ui/process/event_pump.h"
 
 #include <QCoreApplication>
 #include <QTest>
 #include <vector>
 
 #include "cipher/text_cipher.h"
-#include "ui/exit_handlers.h"
+#include "ui/process/exit_handlers.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/allocation_gate.h"
+#include "ui/process/allocation_gate.h"
 
 namespace lifecycle {
 namespace {

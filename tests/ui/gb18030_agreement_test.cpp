@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "textcodec/gb18030.h"
-#include "ui/utf8_string.h"
+#include "ui/window/utf8_string.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // big blocks of their owners (a box's text store, the bridge's texts, the
 // cipher's output), carry the kernel's huge-page flag on the whole huge
 // pages inside them; small blocks, and malloc's own, are left alone.
-#include "ui/huge_pages.h"
+#include "ui/process/huge_pages.h"
 
 #include <sys/mman.h>
 
@@ -13,8 +13,8 @@
 
 #include "cipher/fresh_buffers.h"
 #include "cipher/text_cipher.h"
-#include "ui/code_page_bridge.h"
-#include "ui/text_store.h"
+#include "ui/text_box/text_store.h"
+#include "ui/window/code_page_bridge.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "failing_requests.h"
 #include "lifecycle_helper.h"
-#include "ui/text_box.h"
+#include "ui/text_box/text_box.h"
 #include "window_fixture.h"
 
 namespace lifecycle {

@@ -16,11 +16,11 @@
 
 #include "cipher/text_cipher.h"
 #include "failing_requests.h"
-#include "ui/app_start.h"
-#include "ui/event_pump.h"
-#include "ui/exit_handlers.h"
-#include "ui/fatal_error.h"
-#include "ui/text_box.h"
+#include "ui/process/app_start.h"
+#include "ui/process/event_pump.h"
+#include "ui/process/exit_handlers.h"
+#include "ui/process/fatal_error.h"
+#include "ui/text_box/text_box.h"
 #include "window_fixture.h"
 
 // The forced failing allocation must come back as null, not as a sanitizer

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace lifecycle {
 

@@ -23,9 +23,9 @@
 #include <thread>
 
 #include "lifecycle_helper.h"
-#include "ui/allocation_gate.h"
-#include "ui/fatal_error.h"
-#include "ui/text_box.h"
+#include "ui/process/allocation_gate.h"
+#include "ui/process/fatal_error.h"
+#include "ui/text_box/text_box.h"
 #include "window_fixture.h"
 
 namespace lifecycle {

@@ -2,7 +2,7 @@
 // before and after characters of every class, among random neighbours that
 // try the breaker's long-range rules (numbers, quotation marks, brackets,
 // spaces, signs).
-#include "ui/line_break_pairs.h"
+#include "ui/text_box/line_break_pairs.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The box's lines against QTextLayout's for the same paragraph, font, width
 // and wrap mode, over random texts of every kind the boxes see.
-#include "ui/line_wrapper.h"
+#include "ui/text_box/line_wrapper.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "ui/text_box.h"
+#include "ui/text_box/text_box.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The window as it is laid out, and the keys and focus it handles itself.
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -9,8 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ui/app_start.h"
-#include "ui/text_box.h"
+#include "ui/process/app_start.h"
+#include "ui/text_box/text_box.h"
 #include "window_fixture.h"
 
 using ui::FromUtf8;

@@ -1,6 +1,6 @@
 // The program's message boxes can be reported from: Ctrl+C copies the whole
 // box as a block of text, and the text can be selected with the mouse.
-#include "ui/message_box.h"
+#include "ui/window/message_box.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -9,6 +9,7 @@ reads it, over AT-SPI.
 
 Usage: real_drag_test.py TEXTCRYPT   (under with_screen_reader_bus.sh)
 """
+import os
 import subprocess
 import sys
 import time
@@ -39,7 +40,8 @@ def wait_for_box(process):
     desktop = pyatspi.Registry.getDesktop(0)
     for _ in range(200):
         if process.poll() is not None:
-            sys.exit(f'the window ended at start (status {process.returncode})')
+            sys.exit(f'the window ended at start (status {process.returncode}, '
+                     f'DISPLAY={os.environ.get("DISPLAY")})')
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name and 'textcrypt' in app.name.lower():
@@ -100,21 +102,30 @@ def main():
         box.queryEditableText().setTextContents(start)
         time.sleep(0.3)
 
-        def check(what, got, want):
+        def check(what, read, want):
+            # A loaded machine may take a while to answer: wait for it.
+            got = read()
+            for _ in range(50):
+                if got == want:
+                    break
+                time.sleep(0.1)
+                got = read()
             print(f"{'ok  ' if got == want else 'FAIL'} {what}: {got!r}"
                   + ('' if got == want else f' (wanted {want!r})'), flush=True)
             if got != want:
                 failures.append(what)
 
+        selection = lambda: hand.text.getSelection(0)[:2] if hand.text.getNSelections() else None
         hand.double_click(4)
-        check('a double click selects the word', hand.text.getSelection(0)[:2], (4, 7))
+        check('a double click selects the word', selection, (4, 7))
         hand.drag(hand.at(5), hand.at(12, middle=False))
-        check('the word moves where it is dropped', hand.contents(), '甲乙丙  BBB AAACCC')
+        check('the word moves where it is dropped', hand.contents, '甲乙丙  BBB AAACCC')
         hand.key('ctrl+z')
-        check('one undo takes the whole move back', hand.contents(), start)
+        check('one undo takes the whole move back', hand.contents, start)
         hand.double_click(4)
+        check('a double click selects the word again', selection, (4, 7))
         hand.drag(hand.at(5), hand.at(0, middle=False), ctrl=True)
-        check('with Ctrl the word is copied', hand.contents(), 'AAA' + start)
+        check('with Ctrl the word is copied', hand.contents, 'AAA' + start)
     finally:
         process.terminate()
         process.wait(timeout=10)

@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "cipher/text_cipher.h"
-#include "ui/code_page_bridge.h"
-#include "ui/event_pump.h"
-#include "ui/text_box.h"
+#include "ui/process/event_pump.h"
+#include "ui/text_box/text_box.h"
+#include "ui/window/code_page_bridge.h"
 #include "window_fixture.h"
 
 using ui_test::BoxRecorder;

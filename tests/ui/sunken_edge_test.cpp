@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "ui/main_window.h"
-#include "ui/text_box.h"
+#include "ui/text_box/text_box.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

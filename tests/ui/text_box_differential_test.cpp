@@ -36,7 +36,7 @@
 #include <utility>
 
 #include "text_box_pair.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 #include "window_fixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/text_box.h"
+#include "ui/text_box/text_box.h"
 
 namespace ui_test {
 

@@ -1,6 +1,6 @@
 // The edit box driven as a user drives it: keys, selection, clipboard,
 // undo, the mouse, an input method and a screen reader.
-#include "ui/text_box.h"
+#include "ui/text_box/text_box.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/app_start.h"
+#include "ui/process/app_start.h"
 #include "window_fixture.h"
 
 namespace {

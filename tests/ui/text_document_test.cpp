@@ -1,5 +1,5 @@
 // The box's text and history without a widget: which edits undo together.
-#include "ui/text_document.h"
+#include "ui/text_box/text_document.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // boundary finder, word moves from a layout's cursor positions. Texts mix
 // clusters far longer than the first stretch, runs of flags, joined emoji,
 // Hangul jamo, astral words and plain text.
-#include "ui/text_navigation.h"
+#include "ui/text_box/text_navigation.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -11,7 +11,7 @@
 #include <QTextLayout>
 #include <vector>
 
-#include "ui/text_store.h"
+#include "ui/text_box/text_store.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/text_box.h"
-#include "ui/utf8_string.h"
+#include "ui/text_box/text_box.h"
+#include "ui/window/main_window.h"
+#include "ui/window/message_box.h"
+#include "ui/window/utf8_string.h"
 
 namespace ui_test {
 

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "cipher/text_cipher.h"
-#include "ui/text_box.h"
-#include "ui/usage_text.h"
+#include "ui/text_box/text_box.h"
+#include "ui/window/usage_text.h"
 #include "window_fixture.h"
 
 using ui::FromUtf8;

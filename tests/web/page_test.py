@@ -43,8 +43,8 @@ def cxx_string(path, name):
 
 KEY_MISSING_TITLE = cxx_string("cipher/text_cipher.h", "kKeyMissingTitle")
 KEY_MISSING_MESSAGE = cxx_string("cipher/text_cipher.h", "kKeyMissingMessage")
-USAGE_TITLE = cxx_string("ui/usage_text.h", "kUsageTitle")
-USAGE_TEXT = cxx_string("ui/usage_text.h", "UsageText")
+USAGE_TITLE = cxx_string("ui/window/usage_text.h", "kUsageTitle")
+USAGE_TEXT = cxx_string("ui/window/usage_text.h", "UsageText")
 
 
 def cli(operation, text, key):

@@ -18,7 +18,7 @@
 
 #include "cipher/text_cipher.h"
 #include "textcodec/tool_text.h"
-#include "ui/usage_text.h"
+#include "ui/window/usage_text.h"
 
 // The page is told how far a long decode has come.
 __attribute__((import_module("textcrypt"), import_name("progress"))) extern "C" void ReportProgress(

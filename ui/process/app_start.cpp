@@ -1,4 +1,4 @@
-#include "ui/app_start.h"
+#include "ui/process/app_start.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,13 +18,13 @@
 #include <string>
 
 #include "cipher/fresh_buffers.h"
-#include "ui/event_pump.h"
-#include "ui/exit_handlers.h"
-#include "ui/fatal_error.h"
-#include "ui/fatal_error_watchdog.h"
-#include "ui/guarded_application.h"
-#include "ui/huge_pages.h"
-#include "ui/main_window.h"
+#include "ui/process/event_pump.h"
+#include "ui/process/exit_handlers.h"
+#include "ui/process/fatal_error.h"
+#include "ui/process/fatal_error_watchdog.h"
+#include "ui/process/guarded_application.h"
+#include "ui/process/huge_pages.h"
+#include "ui/window/main_window.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/exit_handlers.h"
+#include "ui/process/exit_handlers.h"
 
 #include <algorithm>
 #include <vector>

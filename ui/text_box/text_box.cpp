@@ -1,5 +1,5 @@
 // The box's lines, view and painting.
-#include "ui/text_box.h"
+#include "ui/text_box/text_box.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/text_box_accessible.h"
-#include "ui/text_navigation.h"
+#include "ui/text_box/text_box_accessible.h"
+#include "ui/text_box/text_navigation.h"
 
 namespace ui {
 namespace {

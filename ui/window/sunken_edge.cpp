@@ -1,4 +1,4 @@
-#include "ui/sunken_edge.h"
+#include "ui/window/sunken_edge.h"
 
 #include <qdrawutil.h>
 

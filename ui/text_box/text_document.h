@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/text_store.h"
+#include "ui/text_box/text_store.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/fatal_error.h"
+#include "ui/process/fatal_error.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -13,11 +13,11 @@
 #include <exception>
 #include <typeinfo>
 
-#include "ui/exit_handlers.h"
-#include "ui/fatal_error_watchdog.h"
-#include "ui/message_box.h"
-#include "ui/utf8_string.h"
-#include "ui/windows_asleep.h"
+#include "ui/process/exit_handlers.h"
+#include "ui/process/fatal_error_watchdog.h"
+#include "ui/process/windows_asleep.h"
+#include "ui/window/message_box.h"
+#include "ui/window/utf8_string.h"
 
 namespace ui {
 namespace {

@@ -1,12 +1,12 @@
-#include "ui/text_box_accessible.h"
+#include "ui/text_box/text_box_accessible.h"
 
 #include <QAccessibleWidget>
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "ui/text_box.h"
-#include "ui/text_navigation.h"
+#include "ui/text_box/text_box.h"
+#include "ui/text_box/text_navigation.h"
 
 namespace ui {
 namespace {

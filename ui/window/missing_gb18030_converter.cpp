@@ -1,6 +1,6 @@
-#include "ui/missing_gb18030_converter.h"
+#include "ui/window/missing_gb18030_converter.h"
 
-#include "ui/fatal_error.h"
+#include "ui/process/fatal_error.h"
 
 namespace ui {
 

@@ -1,11 +1,11 @@
-#include "ui/text_navigation.h"
+#include "ui/text_box/text_navigation.h"
 
 #include <QStringView>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <string_view>
 
-#include "ui/text_store.h"
+#include "ui/text_box/text_store.h"
 
 namespace ui {
 namespace {

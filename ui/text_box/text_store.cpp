@@ -1,9 +1,9 @@
-#include "ui/text_store.h"
+#include "ui/text_box/text_store.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ui/huge_pages.h"
+#include "ui/process/huge_pages.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/line_break_pairs.h"
+#include "ui/text_box/line_break_pairs.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/selection_hider.h"
+#include "ui/window/selection_hider.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "ui/code_page_bridge.h"
+#include "ui/window/code_page_bridge.h"
 
 #include <optional>
 #include <string>
@@ -7,9 +7,9 @@
 
 #include "textcodec/tool_text.h"
 #include "textcodec/tool_text_utf16.h"
-#include "ui/huge_pages.h"
-#include "ui/missing_gb18030_converter.h"
-#include "ui/utf8_string.h"
+#include "ui/process/huge_pages.h"
+#include "ui/window/missing_gb18030_converter.h"
+#include "ui/window/utf8_string.h"
 
 namespace ui {
 namespace {

@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/line_wrapper.h"
-#include "ui/text_store.h"
+#include "ui/text_box/line_wrapper.h"
+#include "ui/text_box/text_store.h"
 
 namespace ui {
 

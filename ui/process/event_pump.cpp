@@ -1,4 +1,4 @@
-#include "ui/event_pump.h"
+#include "ui/process/event_pump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/windows_asleep.h"
+#include "ui/process/windows_asleep.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/text_document.h"
+#include "ui/text_box/text_document.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // widgets).
 #include <QLineEdit>
 
-#include "ui/code_page_bridge.h"
-#include "ui/text_box.h"
+#include "ui/text_box/text_box.h"
+#include "ui/window/code_page_bridge.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/message_box.h"
+#include "ui/window/message_box.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

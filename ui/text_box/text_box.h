@@ -3,14 +3,14 @@
 //
 // Design, in four parts, as Qt separates its text controls from their
 // widgets:
-// - TextDocument (ui/text_document.h), no widget: the text in a TextStore
+// - TextDocument (ui/text_box/text_document.h), no widget: the text in a TextStore
 //   (one QString with LF line breaks and the start of every paragraph; an
 //   edit is one insert or remove, a memmove, and a shift of later starts)
 //   and the undo and redo history.
-// - LineCache (ui/line_cache.h): the lines each paragraph shows, found by a
+// - LineCache (ui/text_box/line_cache.h): the lines each paragraph shows, found by a
 //   LineWrapper lazily and only as far as someone asks, and kept across
 //   edits wherever an edit cannot have moved them.
-// - Navigation (ui/text_navigation.h): where the caret may stop and where
+// - Navigation (ui/text_box/text_navigation.h): where the caret may stop and where
 //   each move takes it, from stretches of a paragraph, never splitting a
 //   character.
 // - The widget (this file): the view, painting, keys, mouse, drag and drop,
@@ -36,9 +36,9 @@
 #include <utility>
 #include <vector>
 
-#include "ui/line_cache.h"
-#include "ui/text_document.h"
-#include "ui/text_store.h"
+#include "ui/text_box/line_cache.h"
+#include "ui/text_box/text_document.h"
+#include "ui/text_box/text_store.h"
 
 namespace ui {
 

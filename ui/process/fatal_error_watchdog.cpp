@@ -7,7 +7,7 @@
 // small stack for the program's life, takes no lock and no memory once
 // started (two semaphores, a clock and write), and so works whatever state
 // the failing main thread is in.
-#include "ui/fatal_error_watchdog.h"
+#include "ui/process/fatal_error_watchdog.h"
 
 #include <pthread.h>
 #include <semaphore.h>

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -12,14 +12,14 @@
 #include <variant>
 
 #include "cipher/text_cipher.h"
-#include "ui/code_page_bridge.h"
-#include "ui/event_pump.h"
-#include "ui/message_box.h"
-#include "ui/selection_hider.h"
-#include "ui/sunken_edge.h"
-#include "ui/text_box.h"
-#include "ui/usage_text.h"
-#include "ui/utf8_string.h"
+#include "ui/process/event_pump.h"
+#include "ui/text_box/text_box.h"
+#include "ui/window/code_page_bridge.h"
+#include "ui/window/message_box.h"
+#include "ui/window/selection_hider.h"
+#include "ui/window/sunken_edge.h"
+#include "ui/window/usage_text.h"
+#include "ui/window/utf8_string.h"
 
 namespace ui {
 namespace {

@@ -18,8 +18,8 @@
 #include <array>
 #include <cmath>
 
-#include "ui/text_box.h"
-#include "ui/text_navigation.h"
+#include "ui/text_box/text_box.h"
+#include "ui/text_box/text_navigation.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/huge_pages.h"
+#include "ui/process/huge_pages.h"
 
 #include <sys/mman.h>
 

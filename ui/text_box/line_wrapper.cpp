@@ -1,4 +1,4 @@
-#include "ui/line_wrapper.h"
+#include "ui/text_box/line_wrapper.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/line_break_pairs.h"
+#include "ui/text_box/line_break_pairs.h"
 
 namespace ui {
 namespace {

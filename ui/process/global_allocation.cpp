@@ -32,9 +32,9 @@
 #include <new>
 #include <thread>
 
-#include "ui/allocation_gate.h"
-#include "ui/fatal_error.h"
-#include "ui/fatal_error_watchdog.h"
+#include "ui/process/allocation_gate.h"
+#include "ui/process/fatal_error.h"
+#include "ui/process/fatal_error_watchdog.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TEXTCRYPT_OWNS_ALLOCATOR 0

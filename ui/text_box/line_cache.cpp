@@ -1,4 +1,4 @@
-#include "ui/line_cache.h"
+#include "ui/text_box/line_cache.h"
 
 #include <algorithm>
 

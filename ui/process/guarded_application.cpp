@@ -1,6 +1,6 @@
-#include "ui/guarded_application.h"
+#include "ui/process/guarded_application.h"
 
-#include "ui/fatal_error.h"
+#include "ui/process/fatal_error.h"
 
 namespace ui {
 
