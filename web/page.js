@@ -237,8 +237,8 @@
     ready = StartWorker();
   }
 
-  // Big texts cross between strings and UTF-8 a piece at a time, so that
-  // the page answers meanwhile.
+  // Big texts become UTF-8 a piece at a time, so that the page answers
+  // meanwhile.
   const kPiece = 1 << 20;
   const Yield = () => (globalThis.scheduler?.yield ? scheduler.yield()
                                                    : new Promise((resolve) => setTimeout(resolve, 0)));
@@ -259,15 +259,14 @@
     return out.subarray(0, written);
   }
 
+  // A big text's string for the clipboard, made in one go: made a piece at
+  // a time, its pieces and the whole would be alive together, three times
+  // the text with the clipboard's own copy. The browser's hand-over of the
+  // string to the clipboard is a task of its own, after this one.
   async function StringOf(bytes) {
-    const decoder = new TextDecoder();
-    const pieces = [];
-    for (let at = 0; at < bytes.length; at += kPiece) {
-      const end = Math.min(bytes.length, at + kPiece);
-      pieces.push(decoder.decode(bytes.subarray(at, end), { stream: end < bytes.length }));
-      if (end < bytes.length) await Yield();
-    }
-    return pieces.join('');
+    const text = new TextDecoder().decode(bytes);
+    await Yield();
+    return text;
   }
 
   // A big text goes to the worker as UTF-8 bytes, handed over rather than
