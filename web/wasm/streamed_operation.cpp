@@ -8,8 +8,9 @@
 namespace web {
 namespace {
 
-// The page shows progress by the pieces it hands in, not by groups.
-void NoPump() {}
+// The page shows progress by the pieces it hands in, not by groups. Told
+// of a whole block of groups at once: one call per block, not per group.
+void NoPump(std::size_t /*groups*/) {}
 
 // The page's text is always valid UTF-8 and the code page's tables are
 // built in, so this does not fail.
