@@ -7,27 +7,15 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 let compiled = null;
 let exports = null;
-let runningJob = 0;
-
-// The module's one import: how far a long decode has come.
-function progress(done, all) {
-  postMessage({ type: 'progress', id: runningJob, done, all });
-}
 
 async function startModule() {
-  const instance = await WebAssembly.instantiate(compiled, { textcrypt: { progress } });
+  const instance = await WebAssembly.instantiate(compiled, {});
   instance.exports._initialize();
   exports = instance.exports;
 }
 
-// A string, or UTF-8 bytes the page keeps, in a buffer of the module's,
-// which the module takes over.
+// A string as UTF-8 in a buffer of the module's, which the module takes over.
 function moveIn(text) {
-  if (typeof text !== 'string') {
-    const pointer = exports.tc_alloc(text.length);
-    new Uint8Array(exports.memory.buffer, pointer, text.length).set(text);
-    return [pointer, text.length];
-  }
   const room = text.length * 3;
   const pointer = exports.tc_alloc(room);
   const { written } = encoder.encodeInto(text, new Uint8Array(exports.memory.buffer, pointer, room));
@@ -41,20 +29,65 @@ function messages() {
   });
 }
 
-// The result is UTF-8, handed over (not copied) to the page.
+// The text goes into the module a piece at a time, and the result comes out
+// a piece at a time into one buffer of this side's, which is handed over
+// (not copied) to the page. The module's memory so holds a few pieces only.
+const kPiece = 1 << 20;
+
+// Room for the whole result: UTF-8 to the code page at most doubles (a line
+// break, or a two-byte character written in four), Base64 makes 4 bytes of
+// 3, and a byte deciphered becomes at most three bytes of UTF-8. The pages
+// are only taken as they are written.
+function mostResultBytes(op, textBytes) {
+  const toolBytes = 2 * textBytes;
+  return op === 'encrypt' ? 4 * Math.ceil(toolBytes / 3) : 3 * (3 * Math.ceil(toolBytes / 4));
+}
+
+class Result {
+  constructor(most) {
+    try {
+      this.bytes = new Uint8Array(most);
+    } catch (error) {
+      // Not that much room at once: it grows as needed.
+      this.bytes = new Uint8Array(Math.min(most, 1 << 24));
+    }
+    this.size = 0;
+  }
+
+  // The module's output since its last call.
+  take() {
+    const size = exports.tc_output_size();
+    if (this.size + size > this.bytes.length) {
+      const grown = new Uint8Array(Math.max(this.size + size, 2 * this.bytes.length));
+      grown.set(this.bytes.subarray(0, this.size));
+      this.bytes = grown;
+    }
+    this.bytes.set(new Uint8Array(exports.memory.buffer, exports.tc_output_data(), size), this.size);
+    this.size += size;
+  }
+}
+
 function run(message) {
   const { id, op, key } = message;
-  runningJob = id;
-  const [textPointer, textSize] = moveIn(message.text);
-  message.text = null;  // the module has it now; let it go
+  const text = typeof message.text === 'string' ? encoder.encode(message.text) : message.text;
+  message.text = null;
   const [keyPointer, keySize] = moveIn(key);
-  const operation = op === 'encrypt' ? exports.tc_encrypt : exports.tc_decrypt;
-  const status = operation(textPointer, textSize, keyPointer, keySize);
-  if (status === 1) return [{ type: 'done', id, keyMissing: true }, []];
-  const size = exports.tc_result_size();
-  const result = new Uint8Array(exports.memory.buffer, exports.tc_result_data(), size).slice();
-  exports.tc_release_result();
-  return [{ type: 'done', id, keyMissing: false, result }, [result.buffer]];
+  if (exports.tc_begin(op === 'encrypt' ? 0 : 1, keyPointer, keySize) === 1) {
+    return [{ type: 'done', id, keyMissing: true }, []];
+  }
+  const result = new Result(mostResultBytes(op, text.length));
+  for (let at = 0; at < text.length; at += kPiece) {
+    const end = Math.min(text.length, at + kPiece);
+    const pointer = exports.tc_input(end - at);
+    new Uint8Array(exports.memory.buffer, pointer, end - at).set(text.subarray(at, end));
+    exports.tc_add();
+    result.take();
+    if (end < text.length) postMessage({ type: 'progress', id, done: end, all: text.length });
+  }
+  exports.tc_finish();
+  result.take();
+  const bytes = result.bytes.subarray(0, result.size);
+  return [{ type: 'done', id, keyMissing: false, result: bytes }, [bytes.buffer]];
 }
 
 onmessage = async (event) => {
