@@ -114,7 +114,7 @@ void BM_EncryptClickToShown1MiB(benchmark::State& state) {
   window.编辑框3->setText(QStringLiteral("密钥 key"));
   for (auto _ : state) {
     state.PauseTiming();
-    window.编辑框2->clear();
+    window.编辑框2->Clear();
     Show(*window.编辑框2);
     state.ResumeTiming();
     window.按钮1->click();
@@ -136,7 +136,7 @@ void BM_DecryptClickToShown1MiB(benchmark::State& state) {
   window.编辑框3->setText(QStringLiteral("密钥 key"));
   for (auto _ : state) {
     state.PauseTiming();
-    window.编辑框1->clear();
+    window.编辑框1->Clear();
     Show(*window.编辑框1);
     state.ResumeTiming();
     window.按钮2->click();
@@ -260,10 +260,10 @@ void BM_RoundTrip(benchmark::State& state) {
   QWidget& box1 = *boxes.plaintext;
   QWidget& box2 = *boxes.ciphertext;
   for (auto _ : state) {
-    if (auto* ours = qobject_cast<ui::TextBox*>(&box1)) ours->clear();
+    if (auto* ours = qobject_cast<ui::TextBox*>(&box1)) ours->Clear();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(&box1)) plain->clear();
     if (auto* plain = qobject_cast<QPlainTextEdit*>(&box2)) plain->clear();
-    if (auto* ours = qobject_cast<ui::TextBox*>(&box2)) ours->clear();
+    if (auto* ours = qobject_cast<ui::TextBox*>(&box2)) ours->Clear();
     QGuiApplication::clipboard()->setText(ui::BytesToBoxText(plaintext));
     cipher::Text().swap(plaintext);  // the clipboard has it; the peak is the window's
     Show(box1);

@@ -39,7 +39,7 @@ void FlowScenario(ui::MainWindow& window) {
     QGuiApplication::clipboard()->setText(line.repeated(300 * 1024 / 50));
     window.编辑框1->setFocus();
     ui_test::PressKey(window, Qt::Key_V, Qt::ControlModifier);
-    Shows("plaintext", window.编辑框1->toPlainText());
+    Shows("plaintext", window.编辑框1->PlainText());
 
     Phase("key");
     window.编辑框3->setFocus();
@@ -47,16 +47,16 @@ void FlowScenario(ui::MainWindow& window) {
 
     Phase("encrypt");
     ui_test::Click(*window.按钮1);
-    Shows("ciphertext", window.编辑框2->toPlainText());
+    Shows("ciphertext", window.编辑框2->PlainText());
 
     Phase("typing");
     window.编辑框1->setFocus();
     ui_test::Type(window, "typed");
-    Shows("plaintext", window.编辑框1->toPlainText());
+    Shows("plaintext", window.编辑框1->PlainText());
 
     Phase("decrypt");
     ui_test::Click(*window.按钮2);
-    Shows("plaintext", window.编辑框1->toPlainText());
+    Shows("plaintext", window.编辑框1->PlainText());
 
     Phase("help");
     ui_test::Click(*window.按钮5);

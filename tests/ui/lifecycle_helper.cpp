@@ -66,7 +66,7 @@ void Probe() {
 }
 
 void EncryptAndDecrypt(MainWindow& window) {
-  window.编辑框1->setPlainText(QStringLiteral("你好"));
+  window.编辑框1->SetPlainText(QStringLiteral("你好"));
   window.编辑框3->setText(QStringLiteral("密钥"));
   window.按钮1->click();
   window.按钮2->click();
@@ -96,9 +96,9 @@ void Scenario(const std::string& name, MainWindow& window) {
   } else if (name == "esc-during-decode") {
     ui::SetPumpLookInterval(std::chrono::microseconds(0));
     EncryptAndDecrypt(window);
-    window.编辑框1->setPlainText(QStringLiteral("长文本").repeated(100000));
+    window.编辑框1->SetPlainText(QStringLiteral("长文本").repeated(100000));
     window.按钮1->click();
-    window.编辑框1->setPlainText(QStringLiteral("untouched"));
+    window.编辑框1->SetPlainText(QStringLiteral("untouched"));
     QObject::connect(window.编辑框1, &ui::TextBox::textChanged,
                      [] { Say(QStringLiteral("plaintext box written")); });
     ui_test::Later([&window] {

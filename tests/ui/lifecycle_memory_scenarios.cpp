@@ -198,9 +198,9 @@ void MemoryScenario(const std::string& name, ui::MainWindow& window) {
     ui_test::Later([] { kept = ::operator new(Huge()); });
   } else if (name == "shortage-encrypt") {
     PrintBoxes();
-    window.编辑框1->setPlainText(ManyLines(4 << 20));
+    window.编辑框1->SetPlainText(ManyLines(4 << 20));
     window.编辑框3->setText(QStringLiteral("密钥"));
-    Say(QStringLiteral("text bytes: %1").arg(Gb18030Bytes(window.编辑框1->toPlainText())));
+    Say(QStringLiteral("text bytes: %1").arg(Gb18030Bytes(window.编辑框1->PlainText())));
     ui_test::Later([&window] {
       LimitAddressSpace(std::size_t{2} << 20);
       ui_test::Click(*window.按钮1);
@@ -209,9 +209,9 @@ void MemoryScenario(const std::string& name, ui::MainWindow& window) {
   } else if (name == "shortage-decrypt") {
     PrintBoxes();
     const QString group = QStringLiteral("QUJD").repeated(19) + u'\n';  // "ABC" each
-    window.编辑框2->setPlainText(group.repeated((16 << 20) / group.size()));
+    window.编辑框2->SetPlainText(group.repeated((16 << 20) / group.size()));
     window.编辑框3->setText(QStringLiteral("密钥"));
-    Say(QStringLiteral("decoded bytes: %1").arg(window.编辑框2->toPlainText().size() / 77 * 57));
+    Say(QStringLiteral("decoded bytes: %1").arg(window.编辑框2->PlainText().size() / 77 * 57));
     ui_test::Later([&window] {
       LimitAddressSpace(std::size_t{2} << 20);
       ui_test::Click(*window.按钮2);
@@ -223,7 +223,7 @@ void MemoryScenario(const std::string& name, ui::MainWindow& window) {
     Say(QStringLiteral("text bytes: %1").arg(Gb18030Bytes(text)));
     ui_test::Later([&window, text] {
       LimitAddressSpace(std::size_t{2} << 20);
-      window.编辑框1->setPlainText(text);
+      window.编辑框1->SetPlainText(text);
       Say(QStringLiteral("setting the text returned"));
     });
   } else if (name == "shortage-paste") {

@@ -193,7 +193,7 @@ class LineWrapperTest : public QObject {
       box.resize(300 + random.bounded(400), 200);
       const QString first = Mixed(random, 3000);
       const QString second = LongWords(random, 3000);
-      box.setPlainText(first + u'\n' + second);
+      box.SetPlainText(first + u'\n' + second);
       const std::vector<qsizetype> shownFirst = box.LineStarts(0);
       const std::vector<qsizetype> shownSecond = box.LineStarts(1);
       QCOMPARE(shownFirst, QtLineStarts(first, box.TextFont(), box.LineWidth(), wrap));

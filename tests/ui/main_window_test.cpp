@@ -106,8 +106,8 @@ class MainWindowTest : public QObject {
 
   void boxesAreEmptyAndNamedForAccessibility() {
     MainWindow window;
-    QCOMPARE(window.编辑框1->toPlainText(), QString());
-    QCOMPARE(window.编辑框2->toPlainText(), QString());
+    QCOMPARE(window.编辑框1->PlainText(), QString());
+    QCOMPARE(window.编辑框2->PlainText(), QString());
     QCOMPARE(window.编辑框3->text(), QString());
     QCOMPARE(window.编辑框1->accessibleName(), QStringLiteral("文本"));
     QCOMPARE(window.编辑框2->accessibleName(), QStringLiteral("加密文本"));
@@ -169,8 +169,8 @@ class MainWindowTest : public QObject {
       // Wrapped at the box's width, less its edge and margins.
       QVERIFY(box->LineWidth() > box->width() - 20 && box->LineWidth() < box->width());
     }
-    QCOMPARE(window.编辑框1->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QCOMPARE(window.编辑框2->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(window.编辑框1->WordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QCOMPARE(window.编辑框2->WordWrapMode(), QTextOption::WrapAnywhere);
 
     QLineEdit* key = window.编辑框3;
     QCOMPARE(key->echoMode(), QLineEdit::Normal);  // shown in clear
@@ -191,14 +191,14 @@ class MainWindowTest : public QObject {
   void selectionHiddenWithoutFocus() {
     const auto window = ShowWindow();
     ui::TextBox* box = window->编辑框1;
-    box->setPlainText(QStringLiteral("选中的文本"));
-    box->selectAll();
+    box->SetPlainText(QStringLiteral("选中的文本"));
+    box->SelectAll();
     QVERIFY(box->hasFocus());
     QVERIFY(box->palette().color(QPalette::Highlight) != box->palette().color(QPalette::Base));
 
     PressKey(*window, Qt::Key_Tab);
     QVERIFY(!box->hasFocus());
-    QVERIFY(box->hasSelection());
+    QVERIFY(box->HasSelection());
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
       QCOMPARE(box->palette().color(group, QPalette::Highlight),
                box->palette().color(group, QPalette::Base));
@@ -234,11 +234,11 @@ class MainWindowTest : public QObject {
     PressKey(*window, Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), window->按钮5);
     // No box ever receives a tab character, with or without Ctrl.
-    QVERIFY(!window->编辑框1->toPlainText().contains(u'\t'));
-    QVERIFY(!window->编辑框2->toPlainText().contains(u'\t'));
+    QVERIFY(!window->编辑框1->PlainText().contains(u'\t'));
+    QVERIFY(!window->编辑框2->PlainText().contains(u'\t'));
     window->编辑框1->setFocus();
     PressKey(*window, Qt::Key_Tab, Qt::ControlModifier);
-    QVERIFY(!window->编辑框1->toPlainText().contains(u'\t'));
+    QVERIFY(!window->编辑框1->PlainText().contains(u'\t'));
   }
 
   void enterKey() {
@@ -249,7 +249,7 @@ class MainWindowTest : public QObject {
       PressKey(*window, Qt::Key_Return);
       PressKey(*window, Qt::Key_Enter, Qt::KeypadModifier);
       ui_test::Type(*window, "c");
-      QCOMPARE(box->toPlainText(), QStringLiteral("ab\n\nc"));
+      QCOMPARE(box->PlainText(), QStringLiteral("ab\n\nc"));
     }
     window->编辑框3->setFocus();
     ui_test::Type(*window, "k");
@@ -261,7 +261,7 @@ class MainWindowTest : public QObject {
     PressKey(*window, Qt::Key_Return);
     PressKey(*window, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(clicks.count(), 0);
-    QCOMPARE(window->编辑框2->toPlainText(), QStringLiteral("ab\n\nc"));  // no encryption ran
+    QCOMPARE(window->编辑框2->PlainText(), QStringLiteral("ab\n\nc"));  // no encryption ran
     // The platform's key for a focused button still clicks it.
     PressKey(*window, Qt::Key_Space);
     QCOMPARE(clicks.count(), 1);
@@ -270,7 +270,7 @@ class MainWindowTest : public QObject {
   void escapeClosesFromAnyControl() {
     for (int at = 0; at < 8; ++at) {
       const auto window = ShowWindow();
-      window->编辑框1->setPlainText(QStringLiteral("不会被询问"));
+      window->编辑框1->SetPlainText(QStringLiteral("不会被询问"));
       window->TabOrder()[static_cast<std::size_t>(at)]->setFocus();
       PressKey(*window, Qt::Key_Escape);
       QVERIFY(window->IsGone());

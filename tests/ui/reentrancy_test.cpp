@@ -50,18 +50,18 @@ class ReentrancyTest : public QObject {
 
   void init() {
     window = ShowWindow();
-    window->编辑框2->setPlainText(LongCiphertext());
+    window->编辑框2->SetPlainText(LongCiphertext());
     window->编辑框3->setText(kKey);
     plaintextWrites.clear();
     connect(window->编辑框1, &ui::TextBox::textChanged, this,
-            [this] { plaintextWrites << window->编辑框1->toPlainText(); });
+            [this] { plaintextWrites << window->编辑框1->PlainText(); });
   }
   void cleanup() { window.reset(); }
 
   // The nested click decodes what the box holds then, and shows its result;
   // the first click's result is written last.
   void secondDecrypt() {
-    Later([this] { window->编辑框2->setPlainText(Encrypt(QStringLiteral("第二次"), kKey)); });
+    Later([this] { window->编辑框2->SetPlainText(Encrypt(QStringLiteral("第二次"), kKey)); });
     PostClick(*window->按钮2);
     Click(*window->按钮2);
     QCOMPARE(plaintextWrites.size(), 2);
@@ -70,13 +70,13 @@ class ReentrancyTest : public QObject {
   }
 
   void encryptRunsInsideAndTheDecodeGoesOn() {
-    Later([this] { window->编辑框1->setPlainText(QStringLiteral("你好")); });
+    Later([this] { window->编辑框1->SetPlainText(QStringLiteral("你好")); });
     Later([this] { window->编辑框3->setText(QStringLiteral("密钥")); });
     PostClick(*window->按钮1);
     Later([this] { window->编辑框3->setText(kKey); });
     Click(*window->按钮2);
-    QCOMPARE(window->编辑框2->toPlainText(), QStringLiteral("+AUR+g=="));
-    QVERIFY(window->编辑框1->toPlainText() == LongPlaintext());
+    QCOMPARE(window->编辑框2->PlainText(), QStringLiteral("+AUR+g=="));
+    QVERIFY(window->编辑框1->PlainText() == LongPlaintext());
   }
 
   // The decode waits for the box: nothing is written while it is up.
@@ -96,7 +96,7 @@ class ReentrancyTest : public QObject {
   }
 
   void clearedPlaintextIsOverwritten() {
-    window->编辑框1->setPlainText(QStringLiteral("之前"));
+    window->编辑框1->SetPlainText(QStringLiteral("之前"));
     plaintextWrites.clear();
     PostClick(*window->按钮3);
     Click(*window->按钮2);
@@ -119,7 +119,7 @@ class ReentrancyTest : public QObject {
   // Esc hides the window at once; the decode runs to its end and its
   // handler writes nothing.
   void escapeDuringTheDecode() {
-    window->编辑框1->setPlainText(QStringLiteral("之前"));
+    window->编辑框1->SetPlainText(QStringLiteral("之前"));
     plaintextWrites.clear();
     bool goneAtOnce = false;
     Later([&] {
@@ -129,7 +129,7 @@ class ReentrancyTest : public QObject {
     Click(*window->按钮2);
     QVERIFY(goneAtOnce);
     QVERIFY(plaintextWrites.isEmpty());
-    QCOMPARE(window->编辑框1->toPlainText(), QStringLiteral("之前"));
+    QCOMPARE(window->编辑框1->PlainText(), QStringLiteral("之前"));
     // The decode did finish: its bytes are the program's last decode.
     QCOMPARE(cipher::lastDecodedBytes.size(),
              static_cast<std::size_t>(ui::BoxTextToBytes(LongPlaintext()).size()));

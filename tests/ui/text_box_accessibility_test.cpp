@@ -378,7 +378,7 @@ class TextBoxAccessibilityTest : public QObject {
       watchdog->Done();
       QVERIFY(pair.box.FirstVisiblePosition() >= 0 && pair.box.FirstVisiblePosition() <= size);
     }
-    QCOMPARE(pair.box.toPlainText(), ui_test::AsTheBoxHoldsIt(pair.box.toPlainText()));
+    QCOMPARE(pair.box.PlainText(), ui_test::AsTheBoxHoldsIt(pair.box.PlainText()));
   }
 
   void editsAsQtsBox_data() {
@@ -466,7 +466,7 @@ class TextBoxAccessibilityTest : public QObject {
       if (call == "replaceText") editor->replaceText(start, end, insert);
       watchdog->Done();
     }
-    const QString boxText = pair.box.toPlainText();
+    const QString boxText = pair.box.PlainText();
     const QString editText = ui_test::AsTheBoxHoldsIt(ui_test::EditText(pair.edit));
     const qsizetype editCaret = pair.edit.textCursor().position();
     const qsizetype editAnchor = pair.edit.textCursor().anchor();
@@ -543,7 +543,7 @@ class TextBoxAccessibilityTest : public QObject {
       currentLog[1] = &editLog;
       const auto k = static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask);
       const auto modifiers = Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask);
-      const QString before = pair.box.toPlainText();
+      const QString before = pair.box.PlainText();
       QTest::keyClick(&pair.box, k, modifiers);
       QTest::keyClick(&pair.edit, k, modifiers);
       currentLog[0] = currentLog[1] = nullptr;
@@ -557,7 +557,7 @@ class TextBoxAccessibilityTest : public QObject {
       // Qt's box may tell a whole paragraph as replaced where the box tells
       // only the characters that changed.
       const QString told = Apply(before, boxLog.applied);
-      if (boxLog.applied.empty() != editLog.applied.empty() || told != pair.box.toPlainText()) {
+      if (boxLog.applied.empty() != editLog.applied.empty() || told != pair.box.PlainText()) {
         parted << QStringLiteral("%1: text events box [%2], Qt [%3]")
                       .arg(name, boxLog.changes.join(QStringLiteral("; ")),
                            editLog.changes.join(QStringLiteral("; ")));
@@ -583,7 +583,7 @@ class TextBoxAccessibilityTest : public QObject {
     }
     QAccessible::installUpdateHandler(previous);
     QVERIFY2(qtEvents > 0, "Qt's box sent no events: nothing is listening");
-    QCOMPARE(pair.box.toPlainText(), ui_test::EditText(pair.edit));
+    QCOMPARE(pair.box.PlainText(), ui_test::EditText(pair.edit));
     QVERIFY2(parted.isEmpty(), qPrintable(parted.join(u'\n')));
   }
 };

@@ -273,7 +273,7 @@ class DifferentialRun {
  public:
   // Each wrap mode takes its own sequences from a seed.
   DifferentialRun(BoxPair& pair, quint32 seed, int steps)
-      : pair_(pair), random_(SeedFor(seed, pair.box.wordWrapMode())), seed_(seed), steps_(steps) {}
+      : pair_(pair), random_(SeedFor(seed, pair.box.WordWrapMode())), seed_(seed), steps_(steps) {}
 
   // Empty when both agree at every step, else what parted and how to get
   // there again.
@@ -290,9 +290,9 @@ class DifferentialRun {
     }
     pair_.SetText(text);
     qsizetype start = random_.bounded(static_cast<int>(pair_.box.TextSize() + 1));
-    while (!ui_test::IsGraphemeBoundary(pair_.box.toPlainText(), start)) --start;
+    while (!ui_test::IsGraphemeBoundary(pair_.box.PlainText(), start)) --start;
     pair_.SetSelection(start, start);
-    texts_.push_back(pair_.box.toPlainText());
+    texts_.push_back(pair_.box.PlainText());
     for (int step = 1; step <= steps_; ++step) {
       Action action = Choose();
       const QString parted = Perform(action);
@@ -305,13 +305,13 @@ class DifferentialRun {
         partedByDesign_.push_back(step);
         const qsizetype anchor = pair_.box.AnchorPosition();
         const qsizetype caret = pair_.box.CaretPosition();
-        pair_.SetText(pair_.box.toPlainText());
+        pair_.SetText(pair_.box.PlainText());
         pair_.SetSelection(anchor, caret);
         texts_.clear();  // the texts an undo may come back to
       } else if (!parted.isEmpty()) {
         return Report(step, parted);
       }
-      texts_.push_back(pair_.box.toPlainText());
+      texts_.push_back(pair_.box.PlainText());
     }
     return {};
   }
@@ -337,7 +337,7 @@ class DifferentialRun {
                          .arg(parted, initial_);
     // Where the caret's paragraph breaks into lines in each: most partings
     // of a caret move come from lines that differ.
-    const QString text = pair_.box.toPlainText();
+    const QString text = pair_.box.PlainText();
     const qsizetype caret = pair_.box.CaretPosition();
     const qsizetype paragraph = text.left(caret).count(u'\n');
     const qsizetype start = caret > 0 ? text.lastIndexOf(u'\n', caret - 1) + 1 : 0;
@@ -361,7 +361,7 @@ class DifferentialRun {
     if (!wordErase || texts_.empty()) return false;
     const QString& before = texts_.back();
     const qsizetype erased = before.size() - editText.size();
-    if (pair_.box.toPlainText().size() >= editText.size() || erased <= 0) return false;
+    if (pair_.box.PlainText().size() >= editText.size() || erased <= 0) return false;
     const qsizetype stop =
         action.key == Qt::Key_Backspace ? caretBefore - erased : caretBefore + erased;
     return !ui_test::IsGraphemeBoundary(before, stop);
@@ -382,7 +382,7 @@ class DifferentialRun {
     const bool undoing = action.kind == Kind::kKey && (action.modifiers & kCtrl) &&
                          (action.key == Qt::Key_Z || action.key == Qt::Key_Y);
     if (!undoing) return false;
-    const QString boxText = pair_.box.toPlainText();
+    const QString boxText = pair_.box.PlainText();
     return std::find(texts_.begin(), texts_.end(), boxText) != texts_.end();
   }
 
@@ -444,7 +444,7 @@ class DifferentialRun {
   // the position is not shown in both, or sits where a click is ambiguous
   // (inside right-to-left text, on a line break, on a narrow mark).
   std::optional<std::pair<QPoint, QPoint>> Points(qsizetype position) {
-    const QString& text = pair_.box.toPlainText();
+    const QString& text = pair_.box.PlainText();
     if (position >= text.size() || text[position] == u'\n') return std::nullopt;
     if (!ui_test::IsGraphemeBoundary(text, position)) return std::nullopt;
     auto rightToLeft = [&](qsizetype at) {
@@ -544,14 +544,14 @@ class DifferentialRun {
       case Kind::kInputMethod: {
         // The replaced stretch must not split a character: an input method
         // counts in the text it was given.
-        const QString& text = box.toPlainText();
+        const QString& text = box.PlainText();
         const qsizetype from = box.CaretPosition() + action.replacementStart;
         const qsizetype to = from + action.replacementLength;
         const qsizetype paragraphStart =
             text.lastIndexOf(u'\n', std::max<qsizetype>(0, box.CaretPosition() - 1)) + 1;
         qsizetype paragraphEnd = text.indexOf(u'\n', box.CaretPosition());
         if (paragraphEnd < 0) paragraphEnd = text.size();
-        if (box.hasSelection() || from < paragraphStart || to > paragraphEnd ||
+        if (box.HasSelection() || from < paragraphStart || to > paragraphEnd ||
             ui_test::SplitsSurrogatePair(text, from) || ui_test::SplitsSurrogatePair(text, to)) {
           action.replacementStart = 0;
           action.replacementLength = 0;
@@ -614,7 +614,7 @@ class DifferentialRun {
   QString Compare(const Action& action, qsizetype caretBefore, qsizetype editCaretBefore) {
     ui::TextBox& box = pair_.box;
     QPlainTextEdit& edit = pair_.edit;
-    const QString boxText = box.toPlainText();
+    const QString boxText = box.PlainText();
     const QString editText = ui_test::EditText(edit);
     if (boxText != editText && WordEraseKeptCharactersWhole(action, caretBefore, editText)) {
       // Qt's box erased to a word stop inside a character and left part of
@@ -894,7 +894,7 @@ class TextBoxDifferentialTest : public QObject {
     // The window's own box, of its own width, beside Qt's box wrapped alike.
     const auto window = ui_test::ShowWindow();
     ui::TextBox& box = mode == QTextOption::WrapAnywhere ? *window->编辑框2 : *window->编辑框1;
-    QCOMPARE(static_cast<int>(box.wordWrapMode()), mode);
+    QCOMPARE(static_cast<int>(box.WordWrapMode()), mode);
     QPlainTextEdit edit;
     edit.setFrameShape(QFrame::NoFrame);
     edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -904,7 +904,7 @@ class TextBoxDifferentialTest : public QObject {
     edit.setFont(box.TextFont());
     edit.resize(static_cast<int>(box.LineWidth()), box.height());
     edit.show();
-    box.setPlainText(text);
+    box.SetPlainText(text);
     edit.setPlainText(text);
     QTextBlock block = edit.document()->firstBlock();
     edit.document()->documentLayout()->blockBoundingRect(block);
@@ -942,7 +942,7 @@ class TextBoxDifferentialTest : public QObject {
     if (typeX) {
       QTest::keyClick(&box, Qt::Key_X);
       QTest::keyClick(&edit, Qt::Key_X);
-      const QString boxText = box.toPlainText();
+      const QString boxText = box.PlainText();
       const QString editText = edit.toPlainText();
       const qsizetype x = editText.indexOf(u'x');
       QVERIFY2(

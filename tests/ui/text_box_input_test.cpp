@@ -129,30 +129,30 @@ class TextBoxInputTest : public QObject {
     DropText(pair.box, BoxPoint(pair.box, target), dropped, Qt::CopyAction | Qt::MoveAction, mods);
     DropText(*pair.edit.viewport(), EditPoint(pair.edit, target), ui_test::AsTheBoxHoldsIt(dropped),
              Qt::CopyAction | Qt::MoveAction, mods);
-    QCOMPARE(pair.box.toPlainText(), ui_test::EditText(pair.edit));
-    QVERIFY(pair.box.toPlainText().contains(ui_test::AsTheBoxHoldsIt(dropped)));
+    QCOMPARE(pair.box.PlainText(), ui_test::EditText(pair.edit));
+    QVERIFY(pair.box.PlainText().contains(ui_test::AsTheBoxHoldsIt(dropped)));
     QCOMPARE(pair.box.AnchorPosition(), pair.edit.textCursor().anchor());
     QCOMPARE(pair.box.CaretPosition(), pair.edit.textCursor().position());
     // The drop is one undo step.
     QTest::keyClick(&pair.box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(pair.box.toPlainText(), text);
+    QCOMPARE(pair.box.PlainText(), text);
   }
 
   // Both of the window's boxes take text dropped on them.
   void windowBoxesTakeDrops() {
     const auto window = ui_test::ShowWindow();
     for (ui::TextBox* box : {window->编辑框1, window->编辑框2}) {
-      box->setPlainText(QStringLiteral("dropped here"));
+      box->SetPlainText(QStringLiteral("dropped here"));
       QVERIFY2(box->acceptDrops(), qPrintable(box->objectName() + " refuses every drop"));
       DropText(*box, BoxPoint(*box, 8), QStringLiteral("in "), Qt::CopyAction);
-      QCOMPARE(box->toPlainText(), QStringLiteral("dropped in here"));
+      QCOMPARE(box->PlainText(), QStringLiteral("dropped in here"));
     }
   }
 
   // Something that is not text is refused, and nothing changes.
   void dropOfNoTextIsRefused() {
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
-    box->setPlainText(QStringLiteral("unchanged"));
+    box->SetPlainText(QStringLiteral("unchanged"));
     QMimeData data;
     data.setData(QStringLiteral("application/octet-stream"), QByteArray("\x01\x02", 2));
     const QPoint at = BoxPoint(*box, 3);
@@ -161,14 +161,14 @@ class TextBoxInputTest : public QObject {
     QVERIFY(!enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box.get(), &drop);
-    QCOMPARE(box->toPlainText(), QStringLiteral("unchanged"));
+    QCOMPARE(box->PlainText(), QStringLiteral("unchanged"));
   }
 
   // Dragging the selection out starts a drag with its text; whatever the
   // platform does with it, the box neither hangs nor loses text it kept.
   void dragOutOfTheSelection() {
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
-    box->setPlainText(QStringLiteral("drag these words away"));
+    box->SetPlainText(QStringLiteral("drag these words away"));
     box->SetSelection(5, 16);
     Mouse mouse;
     const QPoint from = BoxPoint(*box, 8);
@@ -181,7 +181,7 @@ class TextBoxInputTest : public QObject {
                Qt::LeftButton);
     mouse.Send(*box, QEvent::MouseButtonRelease, from, Qt::NoButton);
     QTest::qWait(300);
-    const QString after = box->toPlainText();
+    const QString after = box->PlainText();
     QVERIFY2(
         after == QStringLiteral("drag these words away") || after == QStringLiteral("drag away"),
         qPrintable(after));
@@ -210,7 +210,7 @@ class TextBoxInputTest : public QObject {
     QFETCH(int, notches);
     const auto window = ui_test::ShowWindow();
     ui::TextBox& box = *window->编辑框1;
-    box.setPlainText(Repeated(QStringLiteral("一行文字，"), 2000));
+    box.SetPlainText(Repeated(QStringLiteral("一行文字，"), 2000));
     const int lineHeight = box.CaretRect().height();
     QVERIFY(lineHeight > 0);
     const int lines = QApplication::wheelScrollLines();
@@ -238,7 +238,7 @@ class TextBoxInputTest : public QObject {
   void hugeDeltas() {
     const auto window = ui_test::ShowWindow();
     ui::TextBox& box = *window->编辑框2;
-    box.setPlainText(Repeated(QStringLiteral("0123456789"), 3000));
+    box.SetPlainText(Repeated(QStringLiteral("0123456789"), 3000));
     const std::vector<qsizetype> starts = box.LineStarts(0);
     for (const QPoint delta : {QPoint(0, INT_MIN), QPoint(0, INT_MAX), QPoint(INT_MAX, INT_MIN),
                                QPoint(0, -2000000000), QPoint(INT_MIN, INT_MIN),
@@ -307,7 +307,7 @@ class TextBoxInputTest : public QObject {
     QFETCH(int, to);
     QFETCH(QString, selected);
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
-    box->setPlainText(QStringLiteral("alpha beta gamma delta"));
+    box->SetPlainText(QStringLiteral("alpha beta gamma delta"));
     Mouse mouse;
     const QPoint point = BoxPoint(*box, at);
     mouse.DoubleClick(*box, point);
@@ -322,7 +322,7 @@ class TextBoxInputTest : public QObject {
   // mouse keeps meaning the same place.
   void doubleClickKeepsTheView() {
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
-    box->setPlainText(Repeated(QStringLiteral("word "), 200) + Repeated(QStringLiteral("x"), 2000));
+    box->SetPlainText(Repeated(QStringLiteral("word "), 200) + Repeated(QStringLiteral("x"), 2000));
     box->SetSelection(1000, 1000);  // the long word starts on the last line shown
     const qsizetype top = box->FirstVisiblePosition();
     const QPoint start = BoxPoint(*box, 1000);
@@ -342,7 +342,7 @@ class TextBoxInputTest : public QObject {
   void dragPastTheEdgeKeepsScrolling() {
     const auto window = ui_test::ShowWindow();
     ui::TextBox& box = *window->编辑框1;
-    box.setPlainText(Repeated(QStringLiteral("word "), 4000));
+    box.SetPlainText(Repeated(QStringLiteral("word "), 4000));
     Mouse mouse;
     const QPoint from = BoxPoint(box, 2);
     mouse.Send(box, QEvent::MouseButtonPress, from, Qt::LeftButton);
@@ -393,7 +393,7 @@ class TextBoxInputTest : public QObject {
       QApplication::sendEvent(target, &press);
     }
     QCOMPARE(edit.toPlainText(), typed);  // what Qt's box does with it
-    QCOMPARE(window->编辑框1->toPlainText(), typed);
+    QCOMPARE(window->编辑框1->PlainText(), typed);
     QCOMPARE(window->编辑框1->CaretPosition(), typed.size());
   }
 
@@ -410,7 +410,7 @@ class TextBoxInputTest : public QObject {
   void rightToLeftTextIsShown() {
     QFETCH(QString, text);
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
-    box->setPlainText(text);
+    box->SetPlainText(text);
     const QRect inside = box->contentsRect();
     for (qsizetype i = 0; i < text.size(); ++i) {
       const QRect rect = box->CharacterRect(i);
@@ -438,9 +438,9 @@ class TextBoxInputTest : public QObject {
       QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
     }
     QCOMPARE(pair.edit.toPlainText(), QStringLiteral("abc"));
-    QCOMPARE(pair.box.toPlainText(), QStringLiteral("abc"));
+    QCOMPARE(pair.box.PlainText(), QStringLiteral("abc"));
     QTest::keyClick(&pair.box, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(pair.box.toPlainText(), QString());
+    QCOMPARE(pair.box.PlainText(), QString());
   }
 
   void clusterOfAHundredMarks_data() {
@@ -473,10 +473,10 @@ class TextBoxInputTest : public QObject {
     const QString cluster =
         QStringLiteral("xa") + QString(100, QChar(0x0301)) + QStringLiteral("b");
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere, {300, 160});
-    box->setPlainText(cluster);
+    box->SetPlainText(cluster);
     box->SetSelection(caret, caret);
     QTest::keyClick(box.get(), static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(box->toPlainText(), text.isEmpty() ? cluster : text);
+    QCOMPARE(box->PlainText(), text.isEmpty() ? cluster : text);
     QCOMPARE(box->CaretPosition(), expectedCaret);
     QCOMPARE(box->AnchorPosition(), expectedAnchor);
   }
@@ -511,7 +511,7 @@ class TextBoxInputTest : public QObject {
     pair.SetSelection(caret, caret);
     QTest::keyClick(&pair.box, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QTest::keyClick(&pair.edit, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
-    const QString boxText = pair.box.toPlainText();
+    const QString boxText = pair.box.PlainText();
     QVERIFY(!ui_test::HasLoneSurrogate(boxText));
     QVERIFY(!ui_test::SplitsSurrogatePair(boxText, pair.box.CaretPosition()));
     QVERIFY(!ui_test::SplitsSurrogatePair(boxText, pair.box.AnchorPosition()));

@@ -70,7 +70,7 @@ class BoxPair {
   // Both get text: the box as it is, the edit with the line breaks the box
   // makes of it (the edit would keep U+2028 inside its paragraph).
   void SetText(const QString& text) {
-    box.setPlainText(text);
+    box.SetPlainText(text);
     edit.setPlainText(AsTheBoxHoldsIt(text));
   }
 

@@ -152,10 +152,10 @@ class TextBoxTest : public QObject {
     QFETCH(int, expectedAnchor);
     QFETCH(int, expectedCaret);
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    box->setPlainText(text);
+    box->SetPlainText(text);
     box->SetSelection(anchor, caret);
     keys.simulate(box.get());
-    QVERIFY2(box->toPlainText() == expectedText, qPrintable(box->toPlainText()));
+    QVERIFY2(box->PlainText() == expectedText, qPrintable(box->PlainText()));
     QVERIFY2(box->AnchorPosition() == expectedAnchor && box->CaretPosition() == expectedCaret,
              qPrintable(QStringLiteral("anchor %1, caret %2")
                             .arg(box->AnchorPosition())
@@ -168,7 +168,7 @@ class TextBoxTest : public QObject {
   void wrappedLinesAndPages() {
     const auto box = ShownTextBox(QTextOption::WrapAnywhere, {200, 100});
     const QString text(5000, u'Q');
-    box->setPlainText(text);
+    box->SetPlainText(text);
     const std::vector<qsizetype> starts = box->LineStarts(0);
     QVERIFY(starts.size() > 20);
     QTest::keyClick(box.get(), Qt::Key_End);
@@ -207,7 +207,7 @@ class TextBoxTest : public QObject {
       const auto box = ShownTextBox(wrap, {250, 100});
       QString text;
       for (int i = 0; i < 3000; ++i) text += QStringLiteral("word%1 中文，").arg(i % 97);
-      box->setPlainText(text + QStringLiteral("\n第二段"));
+      box->SetPlainText(text + QStringLiteral("\n第二段"));
       QRandomGenerator random(7);
       for (int edit = 0; edit < 30; ++edit) {
         box->LineStarts(0);
@@ -221,7 +221,7 @@ class TextBoxTest : public QObject {
         }
         ui::TextBox fresh(wrap);
         fresh.resize(box->size());
-        fresh.setPlainText(box->toPlainText());
+        fresh.SetPlainText(box->PlainText());
         for (qsizetype paragraph = 0; paragraph < 2; ++paragraph) {
           const std::vector<qsizetype> edited = box->LineStarts(paragraph);
           const std::vector<qsizetype> whole = fresh.LineStarts(paragraph);
@@ -241,12 +241,12 @@ class TextBoxTest : public QObject {
 
   void mouse() {
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    box->setPlainText(QStringLiteral("first line\nsecond words here"));
+    box->SetPlainText(QStringLiteral("first line\nsecond words here"));
     const QRect first = box->CharacterRect(0);
     const QRect sixth = box->CharacterRect(6);  // the l of line
     QTest::mouseClick(box.get(), Qt::LeftButton, {}, sixth.topLeft() + QPoint(1, 2));
     QCOMPARE(box->CaretPosition(), 6);
-    QVERIFY(!box->hasSelection());
+    QVERIFY(!box->HasSelection());
     QTest::mouseDClick(box.get(), Qt::LeftButton, {}, box->CharacterRect(13).center());
     QCOMPARE(box->SelectedText(), QStringLiteral("second"));
     QTest::mousePress(box.get(), Qt::LeftButton, {}, first.topLeft() + QPoint(0, 2));
@@ -258,19 +258,19 @@ class TextBoxTest : public QObject {
 
   void inputMethod() {
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    box->setPlainText(QStringLiteral("你好"));
+    box->SetPlainText(QStringLiteral("你好"));
     box->SetSelection(1, 1);
     QInputMethodEvent preedit(QStringLiteral("shi"),
                               {{QInputMethodEvent::Cursor, 3, 1, QVariant()}});
     QApplication::sendEvent(box.get(), &preedit);
-    QCOMPARE(box->toPlainText(), QStringLiteral("你好"));  // preedit is shown, not inserted
+    QCOMPARE(box->PlainText(), QStringLiteral("你好"));  // preedit is shown, not inserted
     const QRect withPreedit = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     QVERIFY(withPreedit.isValid());
 
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("世"));
     QApplication::sendEvent(box.get(), &commit);
-    QCOMPARE(box->toPlainText(), QStringLiteral("你世好"));
+    QCOMPARE(box->PlainText(), QStringLiteral("你世好"));
     QCOMPARE(box->CaretPosition(), 2);
     QCOMPARE(box->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("你世好"));
     QCOMPARE(box->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
@@ -281,13 +281,13 @@ class TextBoxTest : public QObject {
     QCOMPARE(box->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 0);
     // Typing through the input method undoes like typing.
     QTest::keyClick(box.get(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(box->toPlainText(), QStringLiteral("你好"));
+    QCOMPARE(box->PlainText(), QStringLiteral("你好"));
   }
 
   void accessibleText() {
     const auto window = ui_test::ShowWindow();
     ui::TextBox* box = window->编辑框1;
-    box->setPlainText(QStringLiteral("你好 world"));
+    box->SetPlainText(QStringLiteral("你好 world"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->role(), QAccessible::EditableText);
@@ -314,13 +314,13 @@ class TextBoxTest : public QObject {
     QVERIFY(editable != nullptr);
     editable->insertText(2, QStringLiteral("，"));
     editable->replaceText(3, 9, QStringLiteral("世界"));
-    QCOMPARE(box->toPlainText(), QStringLiteral("你好，世界"));
+    QCOMPARE(box->PlainText(), QStringLiteral("你好，世界"));
   }
 
   void contextMenuInChinese() {
     ui::LoadQtChineseTranslation(*QCoreApplication::instance());
     const auto box = ShownTextBox(QTextOption::WrapAnywhere);
-    box->setPlainText(QStringLiteral("abc"));
+    box->SetPlainText(QStringLiteral("abc"));
     box->SetSelection(0, 1);
     QStringList shown;
     QTimer::singleShot(0, [&shown] {
@@ -347,7 +347,7 @@ class TextBoxTest : public QObject {
     const int flash = QGuiApplication::styleHints()->cursorFlashTime();
     if (flash < 2) QSKIP("the platform does not blink the caret");
     const auto box = ShownTextBox(QTextOption::WrapAnywhere);
-    box->setPlainText(QString(20000, u'x'));
+    box->SetPlainText(QString(20000, u'x'));
     QTest::qWait(50);
     PaintRecorder recorder(*box);
     QTest::qWait(flash + flash / 4);
@@ -359,13 +359,13 @@ class TextBoxTest : public QObject {
   void longTextRoundTrip() {
     const auto box = ShownTextBox(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QString line(2 << 20, u'密');
-    box->setPlainText(line);
+    box->SetPlainText(line);
     QTest::keyClick(box.get(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(box.get(), Qt::Key_A);
     QTest::keyClick(box.get(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(box.get(), Qt::Key_B);
-    QCOMPARE(box->toPlainText().size(), line.size() + 2);
-    QVERIFY(box->toPlainText().startsWith(u'b') && box->toPlainText().endsWith(u'a'));
+    QCOMPARE(box->PlainText().size(), line.size() + 2);
+    QVERIFY(box->PlainText().startsWith(u'b') && box->PlainText().endsWith(u'a'));
     QVERIFY(box->rect().contains(box->CaretRect()));
   }
 };

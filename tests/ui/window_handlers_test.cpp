@@ -34,17 +34,17 @@ class WindowHandlersTest : public QObject {
     QFETCH(QString, key);
     QFETCH(QString, ciphertext);
     const auto window = ShowWindow();
-    window->编辑框1->setPlainText(plaintext);
+    window->编辑框1->SetPlainText(plaintext);
     window->编辑框3->setText(key);
     Click(*window->按钮1);
-    QCOMPARE(window->编辑框2->toPlainText(), ciphertext);
-    QCOMPARE(window->编辑框1->toPlainText(), plaintext);  // kept
+    QCOMPARE(window->编辑框2->PlainText(), ciphertext);
+    QCOMPARE(window->编辑框1->PlainText(), plaintext);  // kept
     QCOMPARE(window->编辑框3->text(), key);
 
-    window->编辑框1->setPlainText(QStringLiteral("将被替换"));
+    window->编辑框1->SetPlainText(QStringLiteral("将被替换"));
     Click(*window->按钮2);
-    QCOMPARE(window->编辑框1->toPlainText(), plaintext);
-    QCOMPARE(window->编辑框2->toPlainText(), ciphertext);
+    QCOMPARE(window->编辑框1->PlainText(), plaintext);
+    QCOMPARE(window->编辑框2->PlainText(), ciphertext);
   }
 
   void roundTrips_data() {
@@ -57,39 +57,39 @@ class WindowHandlersTest : public QObject {
   void roundTrips() {
     QFETCH(QString, plaintext);
     const auto window = ShowWindow();
-    window->编辑框1->setPlainText(plaintext);
+    window->编辑框1->SetPlainText(plaintext);
     window->编辑框3->setText(QStringLiteral(" "));  // one space is a key
     Click(*window->按钮1);
-    const QString ciphertext = window->编辑框2->toPlainText();
+    const QString ciphertext = window->编辑框2->PlainText();
     QVERIFY(!ciphertext.isEmpty());
     QVERIFY(!ciphertext.contains(u'\n'));
     Click(*window->按钮3);
-    QCOMPARE(window->编辑框1->toPlainText(), QString());
+    QCOMPARE(window->编辑框1->PlainText(), QString());
     Click(*window->按钮2);
-    QCOMPARE(window->编辑框1->toPlainText(), plaintext);
+    QCOMPARE(window->编辑框1->PlainText(), plaintext);
   }
 
   void emptyPlaintextEmptiesCiphertextBox() {
     const auto window = ShowWindow();
-    window->编辑框2->setPlainText(QStringLiteral("旧的密文"));
+    window->编辑框2->SetPlainText(QStringLiteral("旧的密文"));
     window->编辑框3->setText(QStringLiteral("密钥"));
     Click(*window->按钮1);
-    QCOMPARE(window->编辑框2->toPlainText(), QString());
+    QCOMPARE(window->编辑框2->PlainText(), QString());
   }
 
   void wrongKeyShowsSomethingAndNothingBreaks() {
     const auto window = ShowWindow();
-    window->编辑框2->setPlainText(QStringLiteral("6CkuXlpVj55RINKFhtHe5907hKE="));
+    window->编辑框2->SetPlainText(QStringLiteral("6CkuXlpVj55RINKFhtHe5907hKE="));
     window->编辑框3->setText(QStringLiteral("不对的钥匙"));
     Click(*window->按钮2);
-    QVERIFY(window->编辑框1->toPlainText() != QStringLiteral("你好，世界！\n第二行"));
+    QVERIFY(window->编辑框1->PlainText() != QStringLiteral("你好，世界！\n第二行"));
   }
 
   void keyMissingFromBothButtons() {
     for (QString button : {"按钮1", "按钮2"}) {
       const auto window = ShowWindow();
-      window->编辑框1->setPlainText(QStringLiteral("明文"));
-      window->编辑框2->setPlainText(QStringLiteral("+AUR+g=="));
+      window->编辑框1->SetPlainText(QStringLiteral("明文"));
+      window->编辑框2->SetPlainText(QStringLiteral("+AUR+g=="));
       BoxRecorder recorder;
       Click(*window->findChild<QPushButton*>(button));
       QCOMPARE(recorder.boxes.size(), std::size_t{1});
@@ -101,31 +101,31 @@ class WindowHandlersTest : public QObject {
       QCOMPARE(box.buttons, QStringList{QStringLiteral("确定")});
       QVERIFY(!box.hasOwner);
       QCOMPARE(box.modality, Qt::ApplicationModal);
-      QCOMPARE(window->编辑框1->toPlainText(), QStringLiteral("明文"));
-      QCOMPARE(window->编辑框2->toPlainText(), QStringLiteral("+AUR+g=="));
+      QCOMPARE(window->编辑框1->PlainText(), QStringLiteral("明文"));
+      QCOMPARE(window->编辑框2->PlainText(), QStringLiteral("+AUR+g=="));
       QCOMPARE(window->编辑框3->text(), QString());
     }
   }
 
   void clearButtonsEmptyOneBoxEach() {
     const auto window = ShowWindow();
-    window->编辑框1->setPlainText(QStringLiteral("文本"));
-    window->编辑框2->setPlainText(QStringLiteral("密文"));
+    window->编辑框1->SetPlainText(QStringLiteral("文本"));
+    window->编辑框2->SetPlainText(QStringLiteral("密文"));
     window->编辑框3->setText(QStringLiteral("钥"));
     Click(*window->按钮3);
-    QCOMPARE(window->编辑框1->toPlainText(), QString());
-    QCOMPARE(window->编辑框2->toPlainText(), QStringLiteral("密文"));
+    QCOMPARE(window->编辑框1->PlainText(), QString());
+    QCOMPARE(window->编辑框2->PlainText(), QStringLiteral("密文"));
     Click(*window->按钮3);  // on an empty box: nothing changes
-    QCOMPARE(window->编辑框1->toPlainText(), QString());
+    QCOMPARE(window->编辑框1->PlainText(), QString());
     Click(*window->按钮4);
-    QCOMPARE(window->编辑框2->toPlainText(), QString());
+    QCOMPARE(window->编辑框2->PlainText(), QString());
     QCOMPARE(window->编辑框3->text(), QStringLiteral("钥"));
   }
 
   // While the help box is up, clicks and keys do not reach the window.
   void helpBoxBlocksTheWindow() {
     const auto window = ShowWindow();
-    window->编辑框1->setPlainText(QStringLiteral("文本"));
+    window->编辑框1->SetPlainText(QStringLiteral("文本"));
     window->编辑框3->setText(QStringLiteral("钥"));
     bool blocked = false;
     BoxRecorder recorder([&](QMessageBox& box) {
@@ -134,8 +134,8 @@ class WindowHandlersTest : public QObject {
       Click(*window->按钮1);
       ui_test::PressKey(*window, Qt::Key_Escape);
       ui_test::Type(*window, "x");
-      blocked = window->编辑框1->toPlainText() == QStringLiteral("文本") &&
-                window->编辑框2->toPlainText().isEmpty() && !window->IsGone();
+      blocked = window->编辑框1->PlainText() == QStringLiteral("文本") &&
+                window->编辑框2->PlainText().isEmpty() && !window->IsGone();
     });
     Click(*window->按钮5);
     QVERIFY(blocked);
@@ -152,16 +152,16 @@ class WindowHandlersTest : public QObject {
     QCOMPARE(box.modality, Qt::ApplicationModal);
     // After the box the window takes input again.
     Click(*window->按钮3);
-    QCOMPARE(window->编辑框1->toPlainText(), QString());
+    QCOMPARE(window->编辑框1->PlainText(), QString());
   }
 
   void buffersHoldTheLastOperation() {
     const auto window = ShowWindow();
-    window->编辑框1->setPlainText(QStringLiteral("ABC"));
+    window->编辑框1->SetPlainText(QStringLiteral("ABC"));
     window->编辑框3->setText(QStringLiteral("k"));
     Click(*window->按钮1);
     QCOMPARE(cipher::lastCipherBytes.size(), std::size_t{3});
-    window->编辑框2->setPlainText(QStringLiteral("QUJD"));
+    window->编辑框2->SetPlainText(QStringLiteral("QUJD"));
     Click(*window->按钮2);
     QCOMPARE(cipher::lastDecodedBytes, (cipher::ByteBuffer{0x41, 0x42, 0x43}));
   }

@@ -25,6 +25,9 @@
 // the program is idle after a change, the last paragraph's lines are found
 // ahead in slices of a millisecond or so, for Ctrl+End. The caret blinks by
 // repainting its own rectangle, which touches one line.
+//
+// Its calls are named as the rest of the program names its functions; only
+// the QWidget handlers it overrides and its signals keep Qt's names.
 #pragma once
 
 #include <QBasicTimer>
@@ -50,32 +53,32 @@ class TextBox : public QFrame {
   ~TextBox() override;
 
   // The whole text, each line break as LF.
-  QString toPlainText() const { return store_.Text(); }
+  QString PlainText() const { return store_.Text(); }
   // Replaces the whole text; the caret goes to the start and undo forgets.
-  void setPlainText(QString text);
-  void clear() { setPlainText(QString()); }
-  QTextOption::WrapMode wordWrapMode() const { return lines_.Mode(); }
+  void SetPlainText(QString text);
+  void Clear() { SetPlainText(QString()); }
+  QTextOption::WrapMode WordWrapMode() const { return lines_.Mode(); }
   qsizetype TextSize() const { return store_.Size(); }
   const TextStore& Store() const { return store_; }
   QString TextRange(qsizetype start, qsizetype end) const;
 
   qsizetype CaretPosition() const { return caret_; }
   qsizetype AnchorPosition() const { return anchor_; }
-  bool hasSelection() const { return caret_ != anchor_; }
+  bool HasSelection() const { return caret_ != anchor_; }
   QString SelectedText() const;
   // The caret goes to caret, the selection runs from anchor to it.
   void SetSelection(qsizetype anchor, qsizetype caret);
-  void selectAll();
+  void SelectAll();
   // Replaces the characters from start to end with text, as one undo step.
   // Returns the change, or nothing when the text stayed as it was.
   std::optional<TextDocument::Change> ReplaceRange(qsizetype start, qsizetype end,
                                                    const QString& text);
 
-  void cut();
-  void copy();
-  void paste();
-  void undo();
-  void redo();
+  void Cut();
+  void Copy();
+  void Paste();
+  void Undo();
+  void Redo();
   bool IsUndoAvailable() const { return document_.IsUndoAvailable(); }
   bool IsRedoAvailable() const { return document_.IsRedoAvailable(); }
 

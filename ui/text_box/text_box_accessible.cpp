@@ -32,7 +32,7 @@ class TextBoxAccessible : public QAccessibleWidget,
   }
 
   QString text(QAccessible::Text kind) const override {
-    if (kind == QAccessible::Value) return Box()->toPlainText();
+    if (kind == QAccessible::Value) return Box()->PlainText();
     return QAccessibleWidget::text(kind);
   }
 
@@ -49,11 +49,11 @@ class TextBoxAccessible : public QAccessibleWidget,
   // are those of the box's own caret moves.
   void selection(int index, int* start, int* end) const override {
     *start = *end = 0;
-    if (index != 0 || !Box()->hasSelection()) return;
+    if (index != 0 || !Box()->HasSelection()) return;
     *start = ToInt(std::min(Box()->CaretPosition(), Box()->AnchorPosition()));
     *end = ToInt(std::max(Box()->CaretPosition(), Box()->AnchorPosition()));
   }
-  int selectionCount() const override { return Box()->hasSelection() ? 1 : 0; }
+  int selectionCount() const override { return Box()->HasSelection() ? 1 : 0; }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int index) override {
     if (index == 0) Box()->SetSelection(Box()->CaretPosition(), Box()->CaretPosition());

@@ -60,7 +60,7 @@ int ToAccessibleOffset(qsizetype position) {
 
 // ---- text ---------------------------------------------------------------------
 
-void TextBox::setPlainText(QString text) {
+void TextBox::SetPlainText(QString text) {
   // An input method that was composing here works on positions that are
   // gone: it starts afresh.
   if (!preedit_.isEmpty() && hasFocus()) QGuiApplication::inputMethod()->reset();
@@ -103,7 +103,7 @@ void TextBox::SetSelection(qsizetype anchor, qsizetype caret) {
   CaretMoved();
 }
 
-void TextBox::selectAll() {
+void TextBox::SelectAll() {
   SetSelection(0, store_.Size());
   OfferSelectionToX11();
 }
@@ -184,7 +184,7 @@ void TextBox::CaretMoved() {
     // Shift+arrow grows or shrinks it, and of a selection's end.
     const bool had = announcedAnchor_ != announcedCaret_;
     const bool changed = caret_ != announcedCaret_ || anchor_ != announcedAnchor_;
-    if (changed && (had != hasSelection() || hasSelection())) {
+    if (changed && (had != HasSelection() || HasSelection())) {
       QAccessibleTextSelectionEvent selected(this, ToAccessibleOffset(anchor_),
                                              ToAccessibleOffset(caret_));
       QAccessible::updateAccessibility(&selected);
@@ -220,17 +220,17 @@ void TextBox::DeleteSelection() {
 
 // ---- clipboard and undo ----------------------------------------------------------
 
-void TextBox::copy() {
-  if (hasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
+void TextBox::Copy() {
+  if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
 }
 
-void TextBox::cut() {
-  if (!hasSelection()) return;
-  copy();
+void TextBox::Cut() {
+  if (!HasSelection()) return;
+  Copy();
   DeleteSelection();
 }
 
-void TextBox::paste() {
+void TextBox::Paste() {
   const QString text = QGuiApplication::clipboard()->text();
   if (text.isEmpty()) return;
   // A paste is a step of its own: it neither joins the typing before it nor
@@ -240,16 +240,16 @@ void TextBox::paste() {
 
 void TextBox::OfferSelectionToX11() {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (hasSelection() && clipboard->supportsSelection()) {
+  if (HasSelection() && clipboard->supportsSelection()) {
     clipboard->setText(SelectedText(), QClipboard::Selection);
   }
 }
 
-void TextBox::undo() {
+void TextBox::Undo() {
   Replay(document_.Undo());
 }
 
-void TextBox::redo() {
+void TextBox::Redo() {
   Replay(document_.Redo());
 }
 
@@ -317,7 +317,7 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
       {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, kFinish},
   }};
   if (event.matches(QKeySequence::SelectAll)) {
-    selectAll();
+    SelectAll();
     return true;
   }
   const Binding* found = nullptr;
@@ -336,11 +336,11 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
   switch (found->kind) {
     case kChar:
       target =
-          !select && hasSelection() ? std::max(caret_, anchor_) : NextCharacter(store_, caret_);
+          !select && HasSelection() ? std::max(caret_, anchor_) : NextCharacter(store_, caret_);
       break;
     case kCharBack:
       target =
-          !select && hasSelection() ? std::min(caret_, anchor_) : PreviousCharacter(store_, caret_);
+          !select && HasSelection() ? std::min(caret_, anchor_) : PreviousCharacter(store_, caret_);
       break;
     case kWord:
       target = NextWord(store_, caret_);
@@ -412,29 +412,29 @@ bool TextBox::HandleMovementKey(QKeyEvent& event) {
 bool TextBox::HandleEditingKey(QKeyEvent& event) {
   const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
   if (event.matches(QKeySequence::Undo)) {
-    undo();
+    Undo();
   } else if (IsRedo(event)) {
-    redo();
+    Redo();
   } else if (event.matches(QKeySequence::Copy)) {
-    copy();
+    Copy();
   } else if (event.matches(QKeySequence::Cut)) {
-    cut();
+    Cut();
   } else if (event.matches(QKeySequence::Paste)) {
-    paste();
+    Paste();
   } else if (event.matches(QKeySequence::DeleteStartOfWord)) {
-    if (hasSelection()) {
+    if (HasSelection()) {
       DeleteSelection();
     } else {
       Replace(PreviousWord(store_, caret_), caret_, QString(), Step::kOwn);
     }
   } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
-    if (hasSelection()) {
+    if (HasSelection()) {
       DeleteSelection();
     } else {
       Replace(caret_, NextWord(store_, caret_), QString(), Step::kOwn);
     }
   } else if (event.key() == Qt::Key_Backspace && !(modifiers & Qt::ControlModifier)) {
-    if (hasSelection()) {
+    if (HasSelection()) {
       DeleteSelection();
     } else if (caret_ > 0) {
       // One code point back, so a wrong combining mark can be taken off
@@ -442,7 +442,7 @@ bool TextBox::HandleEditingKey(QKeyEvent& event) {
       Replace(PreviousCodePoint(store_, caret_), caret_, QString(), Step::kErasing);
     }
   } else if (event.matches(QKeySequence::Delete)) {
-    if (hasSelection()) {
+    if (HasSelection()) {
       DeleteSelection();
     } else {
       Replace(caret_, NextCharacter(store_, caret_), QString(), Step::kErasing);
@@ -525,7 +525,7 @@ void TextBox::mousePressEvent(QMouseEvent* event) {
       } else {
         MoveCaret(position, Move::kKeepAnchor);
       }
-    } else if (hasSelection() && position >= std::min(caret_, anchor_) &&
+    } else if (HasSelection() && position >= std::min(caret_, anchor_) &&
                position <= std::max(caret_, anchor_)) {
       mightDrag_ = true;  // the selection may be dragged away
     } else {
@@ -762,14 +762,14 @@ void TextBox::dropEvent(QDropEvent* event) {
   const bool fromHere = event->source() == this;
   Qt::DropAction action = event->proposedAction();
   if (fromHere && (event->modifiers() & Qt::ControlModifier)) action = Qt::CopyAction;
-  if (fromHere && hasSelection() && position >= from && position <= to) {
+  if (fromHere && HasSelection() && position >= from && position <= to) {
     // Dropped onto itself: nothing moves.
     SetSelection(to, to);
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
     return;
   }
-  if (fromHere && action == Qt::MoveAction && hasSelection()) {
+  if (fromHere && action == Qt::MoveAction && HasSelection()) {
     // A move within the box: out of the old place and in at the new one, as
     // one undo step.
     const bool after = position > to;
@@ -801,22 +801,22 @@ void TextBox::contextMenuEvent(QContextMenuEvent* event) {
   };
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("qt_edit_menu"));
-  QAction* action = menu.addAction(label("&Undo", QKeySequence::Undo), this, &TextBox::undo);
+  QAction* action = menu.addAction(label("&Undo", QKeySequence::Undo), this, &TextBox::Undo);
   action->setEnabled(IsUndoAvailable());
-  action = menu.addAction(label("&Redo", QKeySequence::Redo), this, &TextBox::redo);
+  action = menu.addAction(label("&Redo", QKeySequence::Redo), this, &TextBox::Redo);
   action->setEnabled(IsRedoAvailable());
   menu.addSeparator();
-  action = menu.addAction(label("Cu&t", QKeySequence::Cut), this, &TextBox::cut);
-  action->setEnabled(hasSelection());
-  action = menu.addAction(label("&Copy", QKeySequence::Copy), this, &TextBox::copy);
-  action->setEnabled(hasSelection());
-  action = menu.addAction(label("&Paste", QKeySequence::Paste), this, &TextBox::paste);
+  action = menu.addAction(label("Cu&t", QKeySequence::Cut), this, &TextBox::Cut);
+  action->setEnabled(HasSelection());
+  action = menu.addAction(label("&Copy", QKeySequence::Copy), this, &TextBox::Copy);
+  action->setEnabled(HasSelection());
+  action = menu.addAction(label("&Paste", QKeySequence::Paste), this, &TextBox::Paste);
   action->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
   action = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Delete"), this,
                           &TextBox::DeleteSelection);
-  action->setEnabled(hasSelection());
+  action->setEnabled(HasSelection());
   menu.addSeparator();
-  action = menu.addAction(label("Select All", QKeySequence::SelectAll), this, &TextBox::selectAll);
+  action = menu.addAction(label("Select All", QKeySequence::SelectAll), this, &TextBox::SelectAll);
   action->setEnabled(store_.Size() > 0);
   menu.exec(event->globalPos());
 }
@@ -832,7 +832,7 @@ void TextBox::inputMethodEvent(QInputMethodEvent* event) {
   const bool input = !commit.isEmpty() || preedit != preedit_ || event->replacementLength() > 0;
   bool removedSelection = false;
   const qsizetype caretBefore = caret_;
-  if (input && hasSelection()) {
+  if (input && HasSelection()) {
     Replace(std::min(caret_, anchor_), std::max(caret_, anchor_), QString(), Step::kOwn,
             caretBefore);
     removedSelection = true;

@@ -10,7 +10,7 @@ namespace ui {
 
 cipher::Text ReadBoxText(const TextBox& box) {
   // The box keeps every line break as LF; the bridge makes each CR LF.
-  return BoxTextToBytes(box.toPlainText());
+  return BoxTextToBytes(box.PlainText());
 }
 
 cipher::Text ReadBoxText(const QLineEdit& box) {
@@ -18,7 +18,7 @@ cipher::Text ReadBoxText(const QLineEdit& box) {
 }
 
 void WriteBoxText(TextBox& box, const cipher::Text& text) {
-  box.setPlainText(BytesToBoxText(text));
+  box.SetPlainText(BytesToBoxText(text));
 }
 
 void WriteBoxText(QLineEdit& box, const cipher::Text& text) {
