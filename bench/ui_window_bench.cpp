@@ -28,6 +28,7 @@
 #include "ui/process/huge_pages.h"
 #include "ui/text_box/text_box.h"
 #include "ui/window/code_page_bridge.h"
+#include "ui/window/code_page_bridge_boxes.h"
 #include "ui/window/main_window.h"
 
 namespace {

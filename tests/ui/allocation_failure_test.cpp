@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/process/allocation_gate.h"
+#include "ui/process/global_allocation.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "bench/plain_text_edit_text.h"
 #include "textcodec/tool_text.h"
+#include "ui/window/code_page_bridge_boxes.h"
 #include "ui/window/utf8_string.h"
 
 using cipher::Text;

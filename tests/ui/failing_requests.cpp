@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/process/allocation_gate.h"
+#include "ui/process/global_allocation.h"
 
 namespace lifecycle {
 namespace {

@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "lifecycle_helper.h"
-#include "ui/process/allocation_gate.h"
 #include "ui/process/fatal_error.h"
+#include "ui/process/global_allocation.h"
 #include "ui/text_box/text_box.h"
 #include "window_fixture.h"
 

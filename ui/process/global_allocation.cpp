@@ -20,6 +20,8 @@
 // Sanitizers that bring their own allocator (ASan) keep it whole, malloc
 // and operator new and delete alike, so their checks (new/delete mismatch
 // among them) stay on; there a failed request is the sanitizer's to report.
+#include "ui/process/global_allocation.h"
+
 #include <malloc.h>
 #include <unistd.h>
 
@@ -32,7 +34,6 @@
 #include <new>
 #include <thread>
 
-#include "ui/process/allocation_gate.h"
 #include "ui/process/fatal_error.h"
 #include "ui/process/fatal_error_watchdog.h"
 

@@ -2,27 +2,15 @@
 // the shared text rules (textcodec/tool_text.h) UTF-8 and takes UTF-8 back;
 // the rules give each line break as CR LF, write every character in the bytes
 // code page 936 gives it (GB18030 for the rest, so nothing is lost) and keep
-// NULs out of the cipher's texts.
+// NULs out of the cipher's texts. Qt Core alone: the window's boxes are
+// read and written through it in code_page_bridge_boxes.h.
 #pragma once
 
 #include <QString>
 
 #include "cipher/types.h"
 
-class QLineEdit;
-
 namespace ui {
-
-class TextBox;
-
-// A box's whole text as the cipher's bytes: each line break comes back as
-// CR LF, wrapping adds nothing, and an empty box gives the empty text.
-cipher::Text ReadBoxText(const TextBox& box);
-cipher::Text ReadBoxText(const QLineEdit& box);
-
-// Replaces the box's whole text; CR LF shows as a line break.
-void WriteBoxText(TextBox& box, const cipher::Text& text);
-void WriteBoxText(QLineEdit& box, const cipher::Text& text);
 
 // Each line break (LF, CR LF, a lone CR, U+2028 or U+2029) becomes CR LF,
 // "€" the byte 0x80 and a private-use character of code page 936 its two

@@ -1,6 +1,8 @@
 // The bridge's forms for whole boxes. They live apart from the conversion
 // itself, which needs Qt Core only (the fuzz target links it without the
 // widgets).
+#include "ui/window/code_page_bridge_boxes.h"
+
 #include <QLineEdit>
 
 #include "ui/text_box/text_box.h"

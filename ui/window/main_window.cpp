@@ -15,6 +15,7 @@
 #include "ui/process/event_pump.h"
 #include "ui/text_box/text_box.h"
 #include "ui/window/code_page_bridge.h"
+#include "ui/window/code_page_bridge_boxes.h"
 #include "ui/window/message_box.h"
 #include "ui/window/selection_hider.h"
 #include "ui/window/sunken_edge.h"

@@ -1,4 +1,6 @@
-// A seam for tests that fail requests for storage on purpose.
+// What the program's allocation functions (global_allocation.cpp) offer
+// beside the C and C++ functions they replace: a seam for tests that fail
+// requests for storage on purpose, and whether they are the ones in use.
 #pragma once
 
 #include <cstddef>
