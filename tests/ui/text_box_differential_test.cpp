@@ -20,7 +20,8 @@
 // come in with the texts and the clipboard.
 //
 // TEXTBOX_DIFF_SEEDS=first:count and TEXTBOX_DIFF_STEPS=n make a longer run
-// by hand; a mismatch prints its seed, step and the actions so far, and
+// by hand (with QTEST_FUNCTION_TIMEOUT=3600000 when it lasts over five
+// minutes); a mismatch prints its seed, step and the actions so far, and
 // TEXTBOX_DIFF_TRACE=1 prints the two boxes' state after every step.
 #include <QClipboard>
 #include <QElapsedTimer>
