@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
+#include <QThread>
 #include <cstdio>
 #include <string>
 
@@ -128,6 +129,13 @@ void Scenario(const std::string& name, MainWindow& window) {
     PrintBoxes();
     EncryptAndDecrypt(window);
     ui_test::Later([] { ui::ReportFatalError("测试用的致命错误"); });
+  } else if (name == "hang-at-exit") {
+    // Something in the ending waits forever, as Qt's Wayland platform can.
+    ui::RegisterExitHandler([] {
+      Say(QStringLiteral("exit handler waits"));
+      for (;;) QThread::sleep(60);
+    });
+    ui_test::Later([&window] { window.close(); });
   } else if (name == "flow") {
     lifecycle::FlowScenario(window);
   } else {

@@ -1,4 +1,5 @@
 // Start-up, shut-down and the fatal paths, each in a child process.
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "lifecycle_run.h"
@@ -46,6 +47,20 @@ class LifecycleTest : public QObject {
     QCOMPARE(run.out,
              QStringList({"after Esc: decoding=1 visible=0", "decode finished",
                           "exit handler: cipher=0 decoded=0 window destroyed=1", "exit code 0"}));
+  }
+
+  // A program whose ending waits forever still ends, with its exit code.
+  void endingThatHangsIsCutShort() {
+    QElapsedTimer timer;
+    timer.start();
+    const Run run = RunHelper(QStringLiteral("hang-at-exit"));
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(timer.elapsed() < 50000, "the helper was killed, not ended by the program");
+    QVERIFY2(run.out.contains(QStringLiteral("exit handler waits")), qPrintable(run.out.join('|')));
+    QVERIFY(!run.out.contains(QStringLiteral("exit code 0")));
+    QVERIFY2(run.err.contains(QStringLiteral("did not finish ending within 5 s")),
+             qPrintable(run.err));
   }
 
   void fatalErrorSkipsTheExitHandlers() {

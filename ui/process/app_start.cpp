@@ -168,6 +168,9 @@ int RunTextcrypt(int& argc, char** argv, const StartupHooks& hooks) {
   // A window closed before this point raised no quit request; no loop then.
   if (window != nullptr && !window->IsGone()) exitCode = RunEventLoop();
 
+  // What is left takes moments; a platform that waits forever for itself
+  // as the application object goes must not keep the process alive.
+  ExpectProcessEnd(exitCode);
   delete window.data();  // normally gone already; no handler runs any more
   RunExitHandlers();
   return exitCode;

@@ -23,18 +23,41 @@ namespace {
 // The box's loop gets this long to start, and to say again that it lives,
 // under load too; a loop silent for longer is taken for one that hangs.
 constexpr time_t kSilentSeconds = 5;
+// What is left after the window's loop takes milliseconds; this long means
+// it waits for something that will not come.
+constexpr time_t kEndingSeconds = 5;
 
 sem_t armed;
 sem_t alive;
 std::atomic<bool> started{false};
 std::atomic<bool> armedOnce{false};
+std::atomic<int> endingCode{-1};
 
 char line[512];
 std::size_t lineLength = 0;
 
+constexpr char kEndingLine[] =
+    "textcrypt: 程序结束时有一部分在 5 秒内没有完成，已直接退出 (the program did not finish "
+    "ending within 5 s)\n";
+
+void WaitWhileEnding() {
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += kEndingSeconds;
+  // A fatal error reported while ending arms the watchdog again.
+  while (sem_clockwait(&armed, CLOCK_MONOTONIC, &deadline) != 0) {
+    if (errno == ETIMEDOUT) {
+      [[maybe_unused]] const ssize_t written =
+          write(STDERR_FILENO, kEndingLine, sizeof kEndingLine - 1);
+      _exit(endingCode.load());
+    }
+  }
+}
+
 void* Watch(void*) {
   while (sem_wait(&armed) != 0) {
   }
+  if (!armedOnce.load()) WaitWhileEnding();
   for (;;) {
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -80,6 +103,11 @@ void ArmFatalErrorWatchdog(std::string_view message) noexcept {
 
 void FatalBoxAlive() noexcept {
   if (started.load()) sem_post(&alive);
+}
+
+void ExpectProcessEnd(int exitCode) noexcept {
+  if (!started.load() || endingCode.exchange(exitCode) >= 0) return;
+  sem_post(&armed);
 }
 
 }  // namespace ui

@@ -12,6 +12,13 @@
 // one line to stderr and ends the process with exit code 255, as a failure
 // while the box is shown does. A box that the user reads for a long time
 // keeps its loop running, and so the process alive.
+//
+// The same thread sees the program end: once the window's loop has
+// returned, the rest (the window's deletion, the exit handlers, the
+// application object's teardown) gets a few seconds. Qt's Wayland platform
+// can wait forever there for its own event thread, which waits for a read
+// that will never come; the program is ended then with the exit code it
+// meant to give.
 #pragma once
 
 #include <string_view>
@@ -29,5 +36,11 @@ void ArmFatalErrorWatchdog(std::string_view message) noexcept;
 
 // The box's loop runs: called once it is up, then about every second.
 void FatalBoxAlive() noexcept;
+
+// The program is ending with exitCode: if it has not ended within a few
+// seconds, the watchdog writes one line to stderr and ends it with that
+// code. A fatal error reported meanwhile is watched as always. Without a
+// started watchdog it does nothing.
+void ExpectProcessEnd(int exitCode) noexcept;
 
 }  // namespace ui
