@@ -179,8 +179,13 @@ qsizetype TextBox::PositionInLine(const Line& line, qreal x) {
   }
   offset = std::clamp<qsizetype>(offset, 0, line.end - line.start);
   qsizetype position = lines_.AbsoluteStart(line) + offset;
-  // The end of a wrapped line is the start of the next one: stay on this one.
-  if (offset == line.end - line.start && !lines_.IsLastOfParagraph(line) && line.end > line.start) {
+  // The end of a wrapped line is the start of the next one. Past the line's
+  // text the caret stays on this line, before its last character (the
+  // space the line wrapped at); over that character's right half it goes
+  // to the end, as in Qt's boxes.
+  const bool pastText = x >= layout.lineAt(0).naturalTextWidth();
+  if (offset == line.end - line.start && !lines_.IsLastOfParagraph(line) && line.end > line.start &&
+      pastText) {
     position = PreviousCharacter(store_, position);
   }
   return position;
