@@ -288,6 +288,41 @@ class TextBoxInputTest : public QObject {
     QCOMPARE(pair.box.CaretPosition(), pair.edit.textCursor().position());
   }
 
+  // A click at a wrapped line's end, as in Qt's box: over the right half of
+  // its last character the caret goes to the line's end, which is where the
+  // next line starts; past the line's text it stays before that character.
+  void clickAtAWrappedLinesEnd_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("beyond");  // pixels right of the last character's middle
+    QTest::addColumn<bool>("lineEnd");
+    const int anywhere = static_cast<int>(QTextOption::WrapAnywhere);
+    QTest::newRow("right half of the last character") << anywhere << 3 << true;
+    QTest::newRow("past the line's text") << anywhere << 40 << false;
+  }
+  void clickAtAWrappedLinesEnd() {
+    QFETCH(int, mode);
+    QFETCH(int, beyond);
+    QFETCH(bool, lineEnd);
+    BoxPair pair(static_cast<QTextOption::WrapMode>(mode), {300, 160});
+    pair.SetText(Repeated(QStringLiteral("今天的天气很好，我们去公园散步。"), 4));
+    const std::vector<qsizetype> starts = pair.box.LineStarts(0);
+    QVERIFY(starts.size() > 2);
+    const qsizetype last = starts[1] - 1;
+    const QRect box = pair.box.CharacterRect(last);
+    QTextCursor cursor(pair.edit.document());
+    cursor.setPosition(static_cast<int>(last));
+    const QRect edit = pair.edit.cursorRect(cursor);
+    Mouse mouse;
+    for (auto [target, point] :
+         {std::pair<QWidget*, QPoint>{&pair.box, {box.center().x() + beyond, box.center().y()}},
+          {pair.edit.viewport(), {edit.left() + box.width() / 2 + beyond, edit.center().y()}}}) {
+      mouse.Send(*target, QEvent::MouseButtonPress, point, Qt::LeftButton);
+      mouse.Send(*target, QEvent::MouseButtonRelease, point, Qt::NoButton);
+    }
+    QCOMPARE(pair.box.CaretPosition(), pair.edit.textCursor().position());
+    QCOMPARE(pair.box.CaretPosition(), lineEnd ? starts[1] : last);
+  }
+
   void doubleClickDragExtendsByWords_data() {
     QTest::addColumn<int>("at");
     QTest::addColumn<int>("to");
