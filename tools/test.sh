@@ -17,9 +17,10 @@ for preset in default asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  # A test that fails is run once more: while the allocation sweep loads both
-  # cores, the Wayland session test can wait out its time limit, and it
-  # passes alone. A fault that repeats still fails the run.
+  # A test that fails is run once more: the tests that drive a real window
+  # (under weston or Xvfb) wait for it within time limits, which a machine
+  # loaded by the allocation sweep may miss once. A fault that repeats still
+  # fails the run.
   ctest --preset "$preset" -j "$jobs" --repeat until-pass:2 | tee "$summary"
   count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$summary")
   passed=$((passed + ${count:-0}))
