@@ -39,17 +39,20 @@ std::size_t lineLength = 0;
 constexpr char kEndingLine[] =
     "textcrypt: 程序结束时有一部分在 5 秒内没有完成，已直接退出 (the program did not finish "
     "ending within 5 s)\n";
+constexpr std::size_t kEndingLineLength = sizeof kEndingLine - 1;
 
-void WaitWhileEnding() {
+// Waits up to `seconds` for `event`; when it does not come, writes `text` to
+// stderr and ends the process with `exitCode`. The length is read only then:
+// a report that arms the watchdog may still be writing its line.
+void AwaitOrEnd(sem_t& event, time_t seconds, const char* text, const std::size_t& length,
+                int exitCode) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += kEndingSeconds;
-  // A fatal error reported while ending arms the watchdog again.
-  while (sem_clockwait(&armed, CLOCK_MONOTONIC, &deadline) != 0) {
+  deadline.tv_sec += seconds;
+  while (sem_clockwait(&event, CLOCK_MONOTONIC, &deadline) != 0) {
     if (errno == ETIMEDOUT) {
-      [[maybe_unused]] const ssize_t written =
-          write(STDERR_FILENO, kEndingLine, sizeof kEndingLine - 1);
-      _exit(endingCode.load());
+      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, length);
+      _exit(exitCode);
     }
   }
 }
@@ -57,18 +60,11 @@ void WaitWhileEnding() {
 void* Watch(void*) {
   while (sem_wait(&armed) != 0) {
   }
-  if (!armedOnce.load()) WaitWhileEnding();
-  for (;;) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += kSilentSeconds;
-    while (sem_clockwait(&alive, CLOCK_MONOTONIC, &deadline) != 0) {
-      if (errno == ETIMEDOUT) {
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, lineLength);
-        _exit(255);
-      }
-    }
+  // Ending: a fatal error reported meanwhile arms the watchdog again.
+  if (!armedOnce.load()) {
+    AwaitOrEnd(armed, kEndingSeconds, kEndingLine, kEndingLineLength, endingCode.load());
   }
+  for (;;) AwaitOrEnd(alive, kSilentSeconds, line, lineLength, 255);
 }
 
 }  // namespace
