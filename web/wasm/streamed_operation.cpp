@@ -26,26 +26,33 @@ StreamedOperation::StreamedOperation(Kind kind, const cipher::Text& key)
 
 void StreamedOperation::Add(std::string_view utf8, std::string& out) {
   if (kind_ == Kind::kEncrypt) {
-    text_.Add(utf8, [&](std::string_view piece) { Encipher(piece, out); });
+    text_.Add(utf8, [&](std::string_view piece, std::size_t) {
+      Encipher(piece, out);
+      return true;
+    });
   } else if (!ended_) {
-    text_.Add(utf8, [&](std::string_view piece) { Decode(piece, out); });
+    text_.Add(utf8, [&](std::string_view piece, std::size_t) {
+      Decode(piece, out);
+      return true;
+    });
   }
 }
 
 void StreamedOperation::Finish(std::string& out) {
   if (kind_ == Kind::kEncrypt) {
-    text_.Finish([&](std::string_view piece) { Encipher(piece, out); });
+    text_.Finish([&](std::string_view piece, std::size_t) { Encipher(piece, out); });
     EncipherWholeGroups(true, out);
     return;
   }
   if (!ended_) {
-    text_.Finish([&](std::string_view piece) { Decode(piece, out); });
+    text_.Finish([&](std::string_view piece, std::size_t) { Decode(piece, out); });
     if (!ended_) {
       decoder_.Finish(decoded_);
       Decipher(out);
     }
   }
-  plain_.Finish([&](std::string_view piece) { out += textcodec::ToolBytesToUtf8(piece); });
+  plain_.Finish(
+      [&](std::string_view piece, std::size_t) { out += textcodec::ToolBytesToUtf8(piece); });
 }
 
 void StreamedOperation::Encipher(std::string_view utf8, std::string& out) {
@@ -76,8 +83,10 @@ void StreamedOperation::Decipher(std::string& out) {
   rc4_.AppendXored(decoded_.data(), decoded_.size(), deciphered_);
   decoded_.clear();
   ended_ = cipher::CutAtFirstZeroByte(deciphered_);
-  plain_.Add(deciphered_,
-             [&](std::string_view piece) { out += textcodec::ToolBytesToUtf8(piece); });
+  plain_.Add(deciphered_, [&](std::string_view piece, std::size_t) {
+    out += textcodec::ToolBytesToUtf8(piece);
+    return true;
+  });
 }
 
 }  // namespace web

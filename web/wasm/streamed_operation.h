@@ -14,49 +14,9 @@
 #include "cipher/base64.h"
 #include "cipher/rc4.h"
 #include "cipher/types.h"
-#include "textcodec/text_cuts.h"
+#include "textcodec/text_pieces.h"
 
 namespace web {
-
-// Collects bytes that arrive in pieces of any size and hands them on in
-// pieces cut where a text of that form may be cut (textcodec/text_cuts.h),
-// so that each piece converts on its own as it would within the whole.
-class TextPieces {
- public:
-  explicit TextPieces(textcodec::TextForm form) : form_(form) {}
-
-  template <class OnPiece>
-  void Add(std::string_view bytes, OnPiece&& onPiece) {
-    pending_.append(bytes);
-    const std::string_view text = pending_;
-    std::size_t at = 0;
-    for (;;) {
-      const textcodec::CutSearch search =
-          textcodec::FirstCut(text.substr(at), kPieceBytes, form_, searched_);
-      if (search.cut == std::string_view::npos) {
-        searched_ = search.resumeFrom;
-        break;
-      }
-      onPiece(text.substr(at, search.cut));
-      at += search.cut;
-      searched_ = 0;
-    }
-    pending_.erase(0, at);
-  }
-
-  // The text has ended: the rest is the last piece.
-  template <class OnPiece>
-  void Finish(OnPiece&& onPiece) {
-    if (!pending_.empty()) onPiece(std::string_view(pending_));
-    pending_.clear();
-  }
-
- private:
-  static constexpr std::size_t kPieceBytes = 1 << 18;
-  textcodec::TextForm form_;
-  std::string pending_;       // not handed on yet; starts a character
-  std::size_t searched_ = 0;  // no cut lies before this in pending_
-};
 
 class StreamedOperation {
  public:
@@ -79,9 +39,11 @@ class StreamedOperation {
   void Decode(std::string_view utf8, std::string& out);
   void Decipher(std::string& out);
 
+  static constexpr std::size_t kPieceBytes = 1 << 18;
+
   Kind kind_;
   cipher::Rc4Cipher rc4_;
-  TextPieces text_{textcodec::TextForm::kUtf8};
+  textcodec::TextPieces text_{textcodec::TextForm::kUtf8, kPieceBytes};
   // Encrypting: code-page bytes not enciphered yet (less than a Base64
   // group between pieces), and the cipher bytes of the group being made.
   cipher::Text toolBytes_;
@@ -91,7 +53,7 @@ class StreamedOperation {
   cipher::Base64LenientDecoder decoder_;
   cipher::ByteBuffer decoded_;
   cipher::Text deciphered_;
-  TextPieces plain_{textcodec::TextForm::kToolBytes};
+  textcodec::TextPieces plain_{textcodec::TextForm::kToolBytes, kPieceBytes};
   bool ended_ = false;  // the text ended at a zero byte: the rest is ignored
 };
 
